@@ -1,0 +1,79 @@
+// Checked extended-precision arithmetic.
+//
+// Every value of the calculation is computed in the x87 80-bit extended format (64-bit
+// significand, round to nearest, ties to even). The calculator treats an invalid operation, a
+// division by zero and an overflow as failures of the operation that caused them, while
+// underflow, denormal operands and inexact results pass silently. Rounding an extended value to
+// a double is itself such an operation: 1e400L fits an extended value but overflows a double.
+//
+// The hardware keeps every fault masked. Each operation below is one short x87 instruction
+// sequence that loads the program's own control word (all faults masked, 64-bit precision,
+// nearest rounding), clears the sticky flags, runs the instruction, reads the status word, clears
+// the flags again and puts the caller's control word back. Nothing leaks to other code: no flag
+// stays set and the caller never sees another control word. Because the operations are asm
+// statements, the compiler can neither fold them into constants, fuse them, nor reorder them
+// across the flag reads, so -O0 and -O3 give the same bits.
+//
+//   ext::Div(1.0L, 0.0L)          throws EZeroDivide("Floating point division by zero")
+//   ext::Div(0.0L, 0.0L)          throws EInvalidOp("Invalid floating point operation")
+//   ext::ToDouble(1e400L)         throws EOverflow("Floating point overflow")
+//   ext::ToDouble(1e-400L) == 0.0 underflow is silent
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace discalc {
+
+using Extended = long double;
+
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "the calculation needs the x87 80-bit extended format (x86-64 long double)");
+static_assert(std::numeric_limits<Extended>::max_exponent == 16384);
+
+namespace ext {
+
+// x87 status-word fault bits.
+enum FpFlag : std::uint16_t {
+  kInvalid = 0x01,
+  kDenormal = 0x02,
+  kZeroDivide = 0x04,
+  kOverflow = 0x08,
+  kUnderflow = 0x10,
+  kInexact = 0x20,
+  kAllFlags = 0x3F,
+};
+
+// The faults that the calculator's control word (1332 hexadecimal) leaves unmasked.
+inline constexpr std::uint16_t kUnmaskedFaults = kInvalid | kZeroDivide | kOverflow;
+
+// Quiet operations: the result as the masked hardware gives it (inf, NaN, zero or subnormal),
+// with the fault bits of the operation OR-ed into `flags`. They never throw.
+namespace quiet {
+Extended Add(Extended a, Extended b, std::uint16_t& flags) noexcept;
+Extended Sub(Extended a, Extended b, std::uint16_t& flags) noexcept;
+Extended Mul(Extended a, Extended b, std::uint16_t& flags) noexcept;
+Extended Div(Extended a, Extended b, std::uint16_t& flags) noexcept;
+// Rounds to an integral value, to nearest with ties to even (frndint).
+Extended RoundToIntegral(Extended a, std::uint16_t& flags) noexcept;
+double ToDouble(Extended a, std::uint16_t& flags) noexcept;
+}  // namespace quiet
+
+// Raises the failure kind of the first unmasked fault in `flags` (invalid operation first, then
+// division by zero, then overflow); returns when there is none.
+void RaiseFaults(std::uint16_t flags);
+
+// Checked operations: each raises EInvalidOp, EZeroDivide or EOverflow at the operation.
+Extended Add(Extended a, Extended b);
+Extended Sub(Extended a, Extended b);
+Extended Mul(Extended a, Extended b);
+Extended Div(Extended a, Extended b);
+double ToDouble(Extended a);
+
+// The x87 status word's fault bits as they stand; for tests that check nothing leaked.
+std::uint16_t PendingFlags() noexcept;
+// The x87 control word as it stands; for tests that check nothing leaked.
+std::uint16_t ControlWord() noexcept;
+
+}  // namespace ext
+}  // namespace discalc

@@ -1,0 +1,43 @@
+# Shared by the scripts: package installs and build helpers. Sourced, not run.
+
+discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# The Debian packages every build needs.
+discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+
+# Installs the named Debian packages that are missing: directly as root, otherwise through sudo.
+discalc_ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local run_as_root=()
+  if [ "$(id -u)" -eq 0 ]; then
+    run_as_root=()
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run_as_root=(sudo -n)
+  else
+    echo "discalc: these Debian packages are missing: ${missing[*]}" >&2
+    echo "discalc: installing them needs root or sudo; run: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "discalc: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${run_as_root[@]}" apt-get update -q >/dev/null
+  "${run_as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+discalc_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+# Configures and builds one preset.
+discalc_build() {
+  local preset=$1
+  cmake --preset "$preset" -S "$discalc_root" >/dev/null
+  cmake --build --preset "$preset" -j "$(discalc_jobs)"
+}

@@ -1,0 +1,152 @@
+#include "convert/extended.h"
+
+#include "convert/error_text.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "support/test_support.h"
+
+namespace discalc {
+namespace {
+
+using testing::Fails;
+using ::testing::Throws;
+
+TEST(Extended, ArithmeticIsExtendedNotDouble) {
+  // 1 + 2^-60 is lost in a double but kept by a 64-bit significand.
+  const Extended tiny = std::ldexp(1.0L, -60);
+  EXPECT_EQ(ext::Sub(ext::Add(1.0L, tiny), 1.0L), tiny);
+  EXPECT_EQ(ext::Div(1.0L, 3.0L), 1.0L / 3.0L);
+  EXPECT_EQ(ext::Sub(5.0L, 3.0L), 2.0L);
+  EXPECT_EQ(ext::Div(6.0L, 3.0L), 2.0L);
+  EXPECT_EQ(ext::Mul(-4.0L, 2.5L), -10.0L);
+}
+
+TEST(Extended, RoundsToNearestTiesToEven) {
+  std::uint16_t flags = 0;
+  EXPECT_EQ(ext::quiet::RoundToIntegral(2.5L, flags), 2.0L);
+  EXPECT_EQ(ext::quiet::RoundToIntegral(3.5L, flags), 4.0L);
+  EXPECT_EQ(ext::quiet::RoundToIntegral(-2.5L, flags), -2.0L);
+  EXPECT_EQ(ext::quiet::RoundToIntegral(2.4999L, flags), 2.0L);
+  // The double tie 1 + 2^-53 (exact in extended) goes to the even double 1.
+  EXPECT_EQ(ext::ToDouble(1.0L + std::ldexp(1.0L, -53)), 1.0);
+  EXPECT_EQ(ext::ToDouble(1.0L + 3 * std::ldexp(1.0L, -53)), 1.0 + std::ldexp(1.0, -51));
+}
+
+struct FaultCase {
+  const char* what;
+  std::function<void()> operation;
+};
+
+TEST(Extended, DivisionByZeroRaisesZeroDivide) {
+  const FaultCase cases[] = {
+      {"1/0", [] { ext::Div(1.0L, 0.0L); }},
+      {"-5/0", [] { ext::Div(-5.0L, 0.0L); }},
+      {"1/-0", [] { ext::Div(1.0L, -0.0L); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    EXPECT_THAT(row.operation, Fails<EZeroDivide>("Floating point division by zero"));
+  }
+}
+
+TEST(Extended, ZeroOverZeroRaisesInvalidOp) {
+  EXPECT_THAT([] { ext::Div(0.0L, 0.0L); }, Fails<EInvalidOp>("Invalid floating point operation"));
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  EXPECT_THAT([&] { ext::Sub(inf, inf); }, Fails<EInvalidOp>("Invalid floating point operation"));
+  EXPECT_THAT([&] { ext::Mul(inf, 0.0L); }, Fails<EInvalidOp>("Invalid floating point operation"));
+}
+
+TEST(Extended, OverflowBeyondTheExtendedRange) {
+  const Extended big = std::numeric_limits<Extended>::max();
+  EXPECT_THAT([&] { ext::Mul(big, 2.0L); }, Fails<EOverflow>("Floating point overflow"));
+  EXPECT_THAT([&] { ext::Add(big, big); }, Fails<EOverflow>("Floating point overflow"));
+  EXPECT_THAT([&] { ext::Div(big, 0.5L); }, Fails<EOverflow>("Floating point overflow"));
+}
+
+TEST(Extended, OverflowWhenRoundingToDouble) {
+  EXPECT_THAT([] { ext::ToDouble(1e400L); }, Fails<EOverflow>("Floating point overflow"));
+  EXPECT_THAT([] { ext::ToDouble(-1e309L); }, Fails<EOverflow>("Floating point overflow"));
+  // The largest double and an extended value that rounds down to it are fine.
+  const double max = std::numeric_limits<double>::max();
+  EXPECT_EQ(ext::ToDouble(static_cast<Extended>(max)), max);
+  EXPECT_EQ(ext::ToDouble(static_cast<Extended>(max) * (1.0L + std::ldexp(1.0L, -55))), max);
+}
+
+TEST(Extended, FaultsAreKindsOfEMathError) {
+  EXPECT_THAT([] { ext::Div(1.0L, 0.0L); }, Throws<EMathError>());
+  EXPECT_THAT([] { ext::ToDouble(1e400L); }, Throws<Exception>());
+}
+
+TEST(Extended, UnderflowDenormalsAndInexactAreSilent) {
+  EXPECT_EQ(ext::ToDouble(1e-400L), 0.0);
+  EXPECT_EQ(ext::ToDouble(-1e-400L), 0.0);
+  EXPECT_TRUE(std::signbit(ext::ToDouble(-1e-400L)));
+  const Extended least = std::numeric_limits<Extended>::denorm_min();
+  EXPECT_EQ(ext::Mul(least, 0.5L), 0.0L);
+  EXPECT_EQ(ext::Div(std::numeric_limits<Extended>::min(), 4.0L),
+            std::numeric_limits<Extended>::min() / 4.0L);
+  EXPECT_GT(ext::ToDouble(5e-324L), 0.0);  // a subnormal double
+  EXPECT_NO_THROW(ext::Div(1.0L, 3.0L));
+}
+
+TEST(Extended, QuietOperationsReportInsteadOfRaising) {
+  std::uint16_t flags = 0;
+  EXPECT_TRUE(std::isinf(ext::quiet::Div(1.0L, 0.0L, flags)));
+  EXPECT_EQ(flags & ext::kUnmaskedFaults, ext::kZeroDivide);
+  flags = 0;
+  EXPECT_TRUE(std::isnan(ext::quiet::Div(0.0L, 0.0L, flags)));
+  EXPECT_EQ(flags & ext::kUnmaskedFaults, ext::kInvalid);
+  flags = 0;
+  EXPECT_TRUE(std::isinf(ext::quiet::ToDouble(1e400L, flags)));
+  EXPECT_EQ(flags & ext::kUnmaskedFaults, ext::kOverflow);
+  flags = 0;
+  ext::quiet::Mul(1e-4000L, 1e-4000L, flags);
+  EXPECT_EQ(flags & ext::kUnmaskedFaults, 0);
+  EXPECT_NE(flags & ext::kUnderflow, 0);
+}
+
+TEST(Extended, LeavesNoFlagAndTheCallersControlWord) {
+  const std::uint16_t before = ext::ControlWord();
+  EXPECT_ANY_THROW(ext::Div(1.0L, 0.0L));
+  EXPECT_ANY_THROW(ext::ToDouble(1e400L));
+  EXPECT_EQ(ext::PendingFlags(), 0);
+  EXPECT_EQ(ext::ControlWord(), before);
+
+  // A caller whose control word rounds toward zero with double precision still gets the
+  // calculator's rounding inside, and finds its own word unchanged afterwards.
+  const std::uint16_t odd = 0x0E7F;  // masked, 53-bit precision, round toward zero
+  asm volatile("fldcw %0" : : "m"(odd));
+  const Extended third = ext::Div(1.0L, 3.0L);
+  const std::uint16_t seen = ext::ControlWord();
+  asm volatile("fldcw %0" : : "m"(before));
+  EXPECT_EQ(seen, odd);
+  EXPECT_EQ(third, 1.0L / 3.0L);
+}
+
+TEST(ErrorBoxText, AppendsAPeriodAfterCodesAbovePeriod) {
+  struct Row {
+    const char* message;
+    const char* box;
+  };
+  const Row rows[] = {
+      {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
+      {"Floating point overflow", "Floating point overflow."},
+      {"already ends.", "already ends."},
+      {"ends in a bracket)", "ends in a bracket)"},
+      {"ends in a blank ", "ends in a blank "},
+      {"ends in a slash/", "ends in a slash/."},  // "/" is 47, just above "."
+      {"ends in a minus-", "ends in a minus-"},   // "-" is 45, just below
+      {"", ""},
+      {"\xd0\xb0", "\xd0\xb0."},  // a non-ASCII last byte counts as above "."
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(ErrorBoxText(row.message), row.box);
+  }
+}
+
+}  // namespace
+}  // namespace discalc

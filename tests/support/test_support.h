@@ -1,0 +1,25 @@
+// Shared test helpers.
+//
+// Linking test_support.cpp adds a listener that fails any test after which an unmasked x87 fault
+// flag (invalid, zero divide, overflow) is still set, or after which the x87 control word differs
+// from the one the test started with: the conversions and the calculation must leave nothing
+// behind.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/failures.h"
+
+namespace discalc::testing {
+
+// EXPECT_THAT(call, Fails<EConvertError>("'x' is not a valid integer value")): the call throws
+// that kind (or one derived from it) with exactly that message.
+template <typename Kind>
+auto Fails(const std::string& message) {
+  return ::testing::ThrowsMessage<Kind>(::testing::StrEq(message));
+}
+
+}  // namespace discalc::testing
