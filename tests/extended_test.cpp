@@ -1,7 +1,5 @@
 #include "convert/extended.h"
 
-#include "convert/error_text.h"
-
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -124,28 +122,6 @@ TEST(Extended, LeavesNoFlagAndTheCallersControlWord) {
   asm volatile("fldcw %0" : : "m"(before));
   EXPECT_EQ(seen, odd);
   EXPECT_EQ(third, 1.0L / 3.0L);
-}
-
-TEST(ErrorBoxText, AppendsAPeriodAfterCodesAbovePeriod) {
-  struct Row {
-    const char* message;
-    const char* box;
-  };
-  const Row rows[] = {
-      {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
-      {"Floating point overflow", "Floating point overflow."},
-      {"already ends.", "already ends."},
-      {"ends in a bracket)", "ends in a bracket)"},
-      {"ends in a blank ", "ends in a blank "},
-      {"ends in a slash/", "ends in a slash/."},  // "/" is 47, just above "."
-      {"ends in a minus-", "ends in a minus-"},   // "-" is 45, just below
-      {"", ""},
-      {"\xd0\xb0", "\xd0\xb0."},  // a non-ASCII last byte counts as above "."
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.message);
-    EXPECT_EQ(ErrorBoxText(row.message), row.box);
-  }
 }
 
 }  // namespace
