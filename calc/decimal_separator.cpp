@@ -1,0 +1,59 @@
+#include "calc/decimal_separator.h"
+
+#include <optional>
+
+#include "convert/failures.h"
+
+namespace discalc {
+namespace {
+
+constexpr std::string_view kInternationalKeyPath = "\\Control Panel\\International";
+constexpr std::string_view kDecimalValueName = "sDecimal";
+
+std::string& SeparatorText() noexcept {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+const std::string& RegDecimalSeparator() noexcept { return SeparatorText(); }
+
+void LookUpDecimalSeparator(const platform::Registry& registry) {
+  std::string& separator = SeparatorText();
+  separator.assign(1, ',');
+
+  const std::unique_ptr<platform::RegistryKey> key =
+      registry.OpenKeyReadOnly(kInternationalKeyPath);
+  if (key == nullptr) return;
+
+  // The existence test and the size query ask the same opened key the same question.
+  const std::optional<platform::RegValueInfo> info = key->QueryInfo(kDecimalValueName);
+  if (!info) return;
+  if (info->size == 0) {
+    separator.clear();
+    return;
+  }
+
+  const std::optional<platform::RegValueData> data = key->QueryData(kDecimalValueName);
+  if (!data) RaiseRegistryError("Failed to get data for '%s'", kDecimalValueName);
+  if (data->type != platform::kRegSz && data->type != platform::kRegExpandSz) {
+    RaiseRegistryError("Invalid data type for '%s'", kDecimalValueName);
+  }
+
+  const std::string_view bytes = data->bytes;
+  separator.assign(bytes.substr(0, bytes.find('\0')));
+}
+
+void ReplaceDecimalSeparator(std::string& text, std::string_view separator) noexcept {
+  if (separator.empty()) return;
+  const char replacement = separator.front();
+  if (const std::size_t at = text.find('.'); at != std::string::npos) text[at] = replacement;
+  if (const std::size_t at = text.find(','); at != std::string::npos) text[at] = replacement;
+}
+
+void ReplaceDecimalSeparator(std::string& text) noexcept {
+  ReplaceDecimalSeparator(text, SeparatorText());
+}
+
+}  // namespace discalc
