@@ -1,0 +1,87 @@
+#include "convert/regional_settings_source.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/user_registry_file.h"
+
+namespace discalc {
+namespace {
+
+// The longest date format that fits the 256-character buffer it is read into, NUL included.
+constexpr std::size_t kMaxFormatLength = 255;
+
+// The text of a string value, or nullopt when it is missing, unreadable or not a string.
+std::optional<std::string> StringValue(const platform::RegistryKey* key, std::string_view name) {
+  if (key == nullptr) return std::nullopt;
+  const std::optional<platform::RegValueData> data = key->QueryData(name);
+  if (!data || (data->type != platform::kRegSz && data->type != platform::kRegExpandSz)) {
+    return std::nullopt;
+  }
+  const std::size_t nul = data->bytes.find('\0');
+  return data->bytes.substr(0, nul);
+}
+
+char OneCharacter(const std::string& text, char fallback) {
+  return text.size() == 1 ? text[0] : fallback;
+}
+
+// A date format: the registry's text when it has one (even empty, which the date conversions
+// read as "c"), else the locale's unless it has none; too long a text gives the default.
+std::string DateFormat(const std::optional<std::string>& from_registry, const std::string& from_locale,
+                       const std::string& fallback) {
+  const std::string& text = from_registry ? *from_registry : from_locale;
+  if (!from_registry && text.empty()) return fallback;
+  return text.size() <= kMaxFormatLength ? text : fallback;
+}
+
+template <std::size_t N>
+void TakeNames(const std::array<std::string, N>& from, std::array<std::string, N>& into) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!from[i].empty() && from[i].size() <= kMaxFormatLength) into[i] = from[i];
+  }
+}
+
+}  // namespace
+
+RegionalSettings SettingsFrom(const platform::LocaleItems& locale, const platform::Registry& registry) {
+  const std::unique_ptr<platform::RegistryKey> key =
+      registry.OpenKeyReadOnly(platform::kInternationalKey);
+  auto item = [&](std::string_view name, const std::string& from_locale) {
+    return StringValue(key.get(), name).value_or(from_locale);
+  };
+
+  const RegionalSettings defaults;
+  RegionalSettings settings;
+  settings.decimal_separator =
+      OneCharacter(item("sDecimal", locale.decimal_point), defaults.decimal_separator);
+  settings.date_separator = OneCharacter(item("sDate", locale.date_separator), defaults.date_separator);
+  settings.short_date_format = DateFormat(StringValue(key.get(), "sShortDate"),
+                                          locale.short_date_format, defaults.short_date_format);
+  settings.long_date_format = DateFormat(StringValue(key.get(), "sLongDate"), locale.long_date_format,
+                                         defaults.long_date_format);
+  TakeNames(locale.short_month_names, settings.short_month_names);
+  TakeNames(locale.long_month_names, settings.long_month_names);
+  TakeNames(locale.short_day_names, settings.short_day_names);
+  TakeNames(locale.long_day_names, settings.long_day_names);
+  return settings;
+}
+
+void LoadRegionalSettings() {
+  const std::shared_ptr<const platform::LocaleItems> locale = platform::RenewEnvironmentLocaleItems();
+  ReplaceSettings(SettingsFrom(*locale, *platform::OpenUserRegistry()));
+}
+
+void RenewRegionalSettings() {
+  const std::shared_ptr<const platform::LocaleItems> locale = platform::RenewEnvironmentLocaleItems();
+  RegionalSettings settings = SettingsFrom(*locale, *platform::OpenUserRegistry());
+  const RegionalSettings& current = CurrentSettings();
+  settings.short_month_names = current.short_month_names;
+  settings.long_month_names = current.long_month_names;
+  settings.short_day_names = current.short_day_names;
+  settings.long_day_names = current.long_day_names;
+  ReplaceSettings(std::move(settings));
+}
+
+}  // namespace discalc

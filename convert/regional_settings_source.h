@@ -1,0 +1,32 @@
+// Where the regional settings come from on Linux: the user's locale, overridden by the values of
+// the key "Control Panel\International" in the user's registry (the user registry file), as the
+// user's own choices override the locale's on the original platform.
+//
+//   locale ru_RU.UTF-8, no file:        decimal ',', "dd.MM.yyyy", date separator '.'
+//   the same with "sShortDate"="dd.MM.yy" and "sDate"="-" in the file:   "dd.MM.yy", '-'
+//
+// An item is taken from the registry when its value exists, can be read and is a string (REG_SZ
+// or REG_EXPAND_SZ, its text up to the first NUL); a value of another type, or whose data cannot
+// be read, is ignored and the locale's item is used. The separators are one character: a text of
+// another length (several bytes of a multi-byte character, or none) gives the default, "." for the
+// decimal separator and "/" for the date separator. A date format longer than 255 characters
+// gives its default too ("m/d/yy", "mmmm d, yyyy"). A month or day name that the locale gives as
+// empty text takes the English name.
+#pragma once
+
+#include "convert/regional_settings.h"
+#include "platform/locale_items.h"
+#include "platform/registry.h"
+
+namespace discalc {
+
+// The settings that `locale` and `registry` give together.
+RegionalSettings SettingsFrom(const platform::LocaleItems& locale, const platform::Registry& registry);
+
+// Start-up: the locale of the environment and the user registry file -> ReplaceSettings(...).
+void LoadRegionalSettings();
+// After a change of the user's settings: the locale of the environment is read again, and every
+// item is taken again except the month and day names, which keep their start-up values.
+void RenewRegionalSettings();
+
+}  // namespace discalc
