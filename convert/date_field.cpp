@@ -1,0 +1,291 @@
+#include "convert/date_field.h"
+
+#include <algorithm>
+
+#include "convert/regional_settings.h"
+
+namespace discalc {
+namespace {
+
+constexpr int kFirstSeparatorCell = 2;
+constexpr int kSecondSeparatorCell = 5;
+constexpr int kEnd = DateField::kCells;  // past the last cell
+
+constexpr bool IsSeparatorCell(int cell) noexcept {
+  return cell == kFirstSeparatorCell || cell == kSecondSeparatorCell;
+}
+
+constexpr bool IsDigitCell(int cell) noexcept {
+  return cell >= 0 && cell < kEnd && !IsSeparatorCell(cell);
+}
+
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The first digit cell at or after `cell`, or kEnd.
+constexpr int DigitCellFrom(int cell) noexcept {
+  while (cell < kEnd && !IsDigitCell(cell)) ++cell;
+  return cell < kEnd ? cell : kEnd;
+}
+
+constexpr int NextDigitCell(int cell) noexcept { return DigitCellFrom(cell + 1); }
+
+// The last digit cell before `cell`, or -1.
+constexpr int PreviousDigitCell(int cell) noexcept {
+  --cell;
+  while (cell >= 0 && !IsDigitCell(cell)) --cell;
+  return cell;
+}
+
+std::string BlankTemplate(char separator) {
+  return std::string{' ', ' ', separator, ' ', ' ', separator, ' ', ' '};
+}
+
+// Fits `part` to two characters: its last two, or blanks in front.
+void AppendFitted(std::string& out, std::string_view part) {
+  if (part.size() >= 2) {
+    out.append(part.substr(part.size() - 2));
+  } else {
+    out.append(2 - part.size(), ' ');
+    out.append(part);
+  }
+}
+
+// The assignment rule: each separator searched from where its cell stands, appended when absent.
+std::string FitToTemplate(std::string_view text, char separator) {
+  std::string out;
+  out.reserve(DateField::kCells);
+  std::string_view rest = text;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t at = rest.find(separator);
+    AppendFitted(out, rest.substr(0, at));  // the whole rest when absent
+    out.push_back(separator);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+  }
+  AppendFitted(out, rest);
+  return out;
+}
+
+}  // namespace
+
+DateField::DateField() : DateField(LocaleDateSeparator()) {}
+
+DateField::DateField(char separator) : shown_(BlankTemplate(separator)), saved_(shown_) {}
+
+std::string DateField::Text() const { return Text(LocaleDateSeparator()); }
+
+std::string DateField::Text(char separator) const {
+  std::string text = shown_;
+  text[kFirstSeparatorCell] = separator;
+  text[kSecondSeparatorCell] = separator;
+  return text;
+}
+
+void DateField::SetText(std::string_view text) { SetText(text, LocaleDateSeparator()); }
+
+void DateField::SetText(std::string_view text, char separator) {
+  const std::string fitted = FitToTemplate(text, separator);
+  if (fitted == shown_) return;
+  Replace(fitted);
+  Place(0);
+}
+
+void DateField::Replace(const std::string& text) {
+  shown_ = text;
+  saved_ = text;
+  modified_ = false;
+}
+
+int DateField::SelStart() const noexcept { return std::min(anchor_, active_); }
+
+int DateField::SelLength() const noexcept {
+  const int start = SelStart();
+  const int end = std::min(std::max(anchor_, active_) + 1, kEnd);
+  return start < kEnd ? end - start : 0;
+}
+
+void DateField::Place(int cell) noexcept {
+  anchor_ = cell;
+  active_ = cell;
+}
+
+void DateField::Select(int start, int length) noexcept {
+  start = std::clamp(start, 0, kEnd);
+  length = std::clamp(length, 1, kEnd);
+  anchor_ = start;
+  active_ = std::min(start + length - 1, kEnd);
+}
+
+void DateField::SelectAll() noexcept {
+  anchor_ = 0;
+  active_ = kEnd - 1;
+}
+
+void DateField::BlankSelection() noexcept {
+  const int start = SelStart();
+  const int end = start + SelLength();
+  for (int cell = start; cell < end; ++cell) {
+    if (IsDigitCell(cell)) shown_[static_cast<std::size_t>(cell)] = ' ';
+  }
+}
+
+void DateField::Beep() const {
+  if (beep_) beep_();
+}
+
+bool DateField::KeyDown(Key key, bool shift) {
+  const int start = SelStart();
+  const int length = SelLength();
+  const bool several = length > 1;
+  switch (key) {
+    case Key::kLeft: {
+      if (shift) {
+        active_ = std::max(PreviousDigitCell(active_), 0);
+      } else if (several) {
+        Place(DigitCellFrom(start));
+      } else {
+        Place(std::max(PreviousDigitCell(active_), 0));
+      }
+      return true;
+    }
+    case Key::kRight:
+      if (shift) {
+        active_ = NextDigitCell(active_);
+      } else if (several) {
+        Place(DigitCellFrom(start + length));
+      } else {
+        Place(NextDigitCell(active_));
+      }
+      return true;
+    case Key::kHome:
+      if (shift) {
+        active_ = 0;
+      } else {
+        Place(0);
+      }
+      return true;
+    case Key::kEnd:
+      if (shift) {
+        active_ = kEnd;
+      } else {
+        Place(kEnd);
+      }
+      return true;
+    case Key::kUp:
+    case Key::kDown:
+      return true;
+    case Key::kBackspace:
+      if (several) {
+        BlankSelection();
+        modified_ = true;
+        Place(DigitCellFrom(start));
+      } else {
+        const int previous = PreviousDigitCell(start);
+        if (previous >= 0) {
+          shown_[static_cast<std::size_t>(previous)] = ' ';
+          modified_ = true;
+          Place(previous);
+        }
+      }
+      return true;
+    case Key::kDelete:
+      if (several) {
+        BlankSelection();
+        modified_ = true;
+        Place(DigitCellFrom(start));
+      } else if (IsDigitCell(start) && length == 1) {
+        shown_[static_cast<std::size_t>(start)] = ' ';
+        modified_ = true;
+      }
+      return true;
+    case Key::kEscape:
+      return Escape();
+  }
+  return false;
+}
+
+void DateField::KeyPress(char c) { KeyPress(c, LocaleDateSeparator()); }
+
+void DateField::KeyPress(char c, char separator) {
+  const int start = SelStart();
+  const int length = SelLength();
+  if (length == 1 && IsSeparatorCell(start)) {
+    Place(NextDigitCell(start));
+    return;
+  }
+  // Where typing goes: the selection's first digit cell, or kEnd past the last cell.
+  const int cell = DigitCellFrom(start);
+  if (IsDigit(c)) {
+    if (cell == kEnd) return;
+    if (length > 1) BlankSelection();
+    shown_[static_cast<std::size_t>(cell)] = c;
+    modified_ = true;
+    Place(NextDigitCell(cell));
+    return;
+  }
+  if (c == separator && cell < kSecondSeparatorCell) {
+    Place(kFirstSeparatorCell + 1);
+    return;
+  }
+  if (c == separator && cell < kEnd - 2) {
+    Place(kSecondSeparatorCell + 1);
+    return;
+  }
+  Beep();
+}
+
+bool DateField::Escape() {
+  if (!modified_) return false;
+  shown_ = saved_;
+  modified_ = false;
+  Place(0);
+  return true;
+}
+
+std::optional<std::string> DateField::Copy() const {
+  const int length = SelLength();
+  if (length == 0) return std::nullopt;
+  return shown_.substr(static_cast<std::size_t>(SelStart()), static_cast<std::size_t>(length));
+}
+
+std::optional<std::string> DateField::Cut() {
+  std::optional<std::string> text = Copy();
+  if (!text) return text;
+  const int start = SelStart();
+  const int length = SelLength();
+  if (length > 1 || IsDigitCell(start)) {
+    BlankSelection();
+    modified_ = true;
+  }
+  Place(DigitCellFrom(start));
+  return text;
+}
+
+void DateField::Paste(std::string_view clipboard) { Paste(clipboard, LocaleDateSeparator()); }
+
+void DateField::Paste(std::string_view clipboard, char separator) {
+  BlankSelection();
+  std::string text = shown_;
+  int cell = SelStart();
+  for (std::size_t at = 0; at < clipboard.size() && cell < kEnd;) {
+    const char c = clipboard[at];
+    if (IsSeparatorCell(cell)) {
+      text[static_cast<std::size_t>(cell)] = separator;
+      if (c == separator) ++at;  // otherwise the character goes on to the next cell
+    } else {
+      text[static_cast<std::size_t>(cell)] = IsDigit(c) ? c : ' ';
+      ++at;
+    }
+    ++cell;
+  }
+  Replace(text);
+  Place(DigitCellFrom(cell));
+}
+
+void DateField::FocusIn(FocusReason reason) {
+  saved_ = shown_;
+  if (reason != FocusReason::kMouse) SelectAll();
+}
+
+void DateField::Click(int cell) noexcept { Place(std::clamp(cell, 0, kEnd)); }
+
+}  // namespace discalc
