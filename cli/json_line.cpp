@@ -1,0 +1,122 @@
+#include "cli/json_line.h"
+
+#include <cstdint>
+
+#include "convert/error_text.h"
+
+namespace discalc::cli {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// The length of the valid UTF-8 sequence of two to four bytes that starts `text`, or 0.
+std::size_t MultiByteSequenceLength(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  // The range of the second byte narrows for the leads that could start an overlong form, a
+  // surrogate (U+D800..U+DFFF) or a code point above U+10FFFF.
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < second_low || byte(1) > second_high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void AppendEscapedControl(std::string& out, unsigned char c) {
+  switch (c) {
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: break;
+  }
+  constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 0xF]);
+}
+
+void AppendMember(std::string& out, std::string_view name, std::string_view text) {
+  AppendJsonString(out, name);
+  out += ": ";
+  AppendJsonString(out, text);
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c == '"' || c == '\\') {
+        out.push_back('\\');
+        out.push_back(static_cast<char>(c));
+      } else if (c < 0x20) {
+        AppendEscapedControl(out, c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = MultiByteSequenceLength(text.substr(i));
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  out.push_back('"');
+}
+
+std::string JsonLine(const CalculatorFields& fields, const Exception* error) {
+  std::string out = "{";
+  AppendMember(out, "MaskEdit1", fields.MaskEdit1);
+  out += ", ";
+  AppendMember(out, "MaskEdit2", fields.MaskEdit2.Text());
+  out += ", ";
+  AppendMember(out, "MaskEdit3", fields.MaskEdit3.Text());
+  out += ", ";
+  AppendMember(out, "MaskEdit4", fields.MaskEdit4);
+  out += ", ";
+  AppendMember(out, "Edit1", fields.Edit1);
+  out += ", \"error\": ";
+  if (error == nullptr) {
+    out += "null";
+  } else {
+    out += "{";
+    AppendMember(out, "class", error->ClassName());
+    out += ", ";
+    AppendMember(out, "message", error->Message());
+    out += ", ";
+    AppendMember(out, "box", ErrorBoxText(error->Message()));
+    out += "}";
+  }
+  out += "}";
+  return out;
+}
+
+}  // namespace discalc::cli

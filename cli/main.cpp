@@ -1,0 +1,25 @@
+// discalc-cli: the calculator's Calculate command for scripts (app.h).
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "cli/app.h"
+#include "convert/regional_settings_source.h"
+#include "platform/user_registry_file.h"
+
+int main(int argc, char** argv) {
+  try {
+    discalc::LoadRegionalSettings();
+    const std::unique_ptr<discalc::platform::Registry> registry =
+        discalc::platform::OpenUserRegistry();
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = discalc::cli::RunCli(args, *registry, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : discalc::cli::kExitFailure;
+  } catch (const std::exception& failure) {
+    std::cerr << "discalc-cli: " << failure.what() << '\n';
+    return discalc::cli::kExitFailure;
+  }
+}
