@@ -71,9 +71,11 @@ void Tokenise(std::string_view format, std::string_view date_format, bool expand
   }
 }
 
-std::vector<FormatItem> Tokenise(std::string_view format, std::string_view date_format = {}) {
+// `date_format` stands for %x when given; otherwise %x stays a conversion.
+std::vector<FormatItem> Tokenise(std::string_view format,
+                                 std::optional<std::string_view> date_format = std::nullopt) {
   std::vector<FormatItem> items;
-  Tokenise(format, date_format, true, items);
+  Tokenise(format, date_format.value_or(std::string_view()), date_format.has_value(), items);
   return items;
 }
 
