@@ -1,0 +1,276 @@
+#include "convert/regional_settings_source.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/locale_items.h"
+#include "platform/registry.h"
+#include "platform/user_registry_file.h"
+#include "support/test_support.h"
+
+#ifndef DISCALC_TEST_LOCPATH
+#error "DISCALC_TEST_LOCPATH names the folder of the generated test locales (tests/CMakeLists.txt)"
+#endif
+
+namespace discalc {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kInternationalKey;
+using platform::LocaleItems;
+using platform::MemoryRegistry;
+using platform::RegValue;
+
+void SetEnv(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+// Points LOCPATH at the generated locales and puts the environment and the settings back after.
+class RegionalSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LOCPATH", "LC_ALL", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    SetEnv("LOCPATH", DISCALC_TEST_LOCPATH);
+    std::string pattern = (fs::temp_directory_path() / "discalc-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    SetEnv("XDG_CONFIG_HOME", root_.c_str());
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    for (const auto& [name, value] : saved_) SetEnv(name, value ? value->c_str() : nullptr);
+    platform::RenewEnvironmentLocaleItems();
+  }
+
+  LocaleItems Locale(const std::string& name) {
+    std::optional<LocaleItems> items = platform::ReadLocaleItems(name);
+    if (!items) {
+      ADD_FAILURE() << "the locale " << name << " cannot be loaded; it should have been generated into "
+                    << DISCALC_TEST_LOCPATH << " (see localedef.log there)";
+      return LocaleItems{};
+    }
+    return *items;
+  }
+
+  // Selects the environment's locale, failing loudly when it was not generated.
+  void UseLocale(const char* name) {
+    Locale(name);
+    SetEnv("LC_ALL", name);
+  }
+
+  void WriteFile(std::string_view lines) {
+    const fs::path path = platform::UserRegistryFilePath();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+        << lines;
+  }
+
+  ScopedSettings restore_{CurrentSettings()};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  std::string root_;
+};
+
+TEST_F(RegionalSettingsTest, EachLocaleGivesItsSettings) {
+  struct Row {
+    const char* locale;
+    char decimal;
+    const char* short_format;
+    char date_separator;
+    const char* long_format;
+    const char* long_month_1;
+    const char* short_day_1;
+  };
+  const Row rows[] = {
+      {"C", '.', "MM/dd/yy", '/', "ddd MMM d yyyy", "January", "Sun"},
+      {"en_US.UTF-8", '.', "MM/dd/yyyy", '/', "ddd dd MMM yyyy", "January", "Sun"},
+      {"ru_RU.UTF-8", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Январь", "Вс"},
+      {"de_DE.UTF-8", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Januar", "So"},
+      {"sv_SE.UTF-8", ',', "yyyy-MM-dd", '-', "ddd d MMM yyyy", "januari", "sön"},
+  };
+  const MemoryRegistry no_key;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.locale);
+    const RegionalSettings settings = SettingsFrom(Locale(row.locale), no_key);
+    EXPECT_EQ(settings.decimal_separator, row.decimal);
+    EXPECT_EQ(settings.short_date_format, row.short_format);
+    EXPECT_EQ(settings.date_separator, row.date_separator);
+    EXPECT_EQ(settings.long_date_format, row.long_format);
+    EXPECT_EQ(settings.long_month_names[0], row.long_month_1);
+    EXPECT_EQ(settings.short_day_names[0], row.short_day_1);
+  }
+}
+
+TEST_F(RegionalSettingsTest, StringValuesOfTheRegistryOverrideTheLocale) {
+  const LocaleItems russian = Locale("ru_RU.UTF-8");
+  RegValue unreadable = RegValue::String(".");
+  unreadable.readable = false;
+  struct Row {
+    const char* label;
+    const char* name;
+    RegValue value;
+    char decimal;
+    const char* short_format;
+    char date_separator;
+    const char* long_format;
+  };
+  const std::string longest(255, 'd');
+  const Row rows[] = {
+      {"nothing set", "unrelated", RegValue::String("x"), ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"decimal", "sDecimal", RegValue::String("."), '.', "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"decimal, name in another case", "SDECIMAL", RegValue::String("."), '.', "dd.MM.yyyy", '.',
+       "ddd dd MMM yyyy"},
+      {"decimal, expandable string", "sDecimal", RegValue::ExpandString("'"), '\'', "dd.MM.yyyy", '.',
+       "ddd dd MMM yyyy"},
+      {"short date", "sShortDate", RegValue::String("dd.MM.yy"), ',', "dd.MM.yy", '.', "ddd dd MMM yyyy"},
+      {"date separator", "sDate", RegValue::String("-"), ',', "dd.MM.yyyy", '-', "ddd dd MMM yyyy"},
+      {"long date", "sLongDate", RegValue::String("d MMMM yyyy"), ',', "dd.MM.yyyy", '.', "d MMMM yyyy"},
+      // Not strings: ignored, the locale's item counts.
+      {"dword", "sDecimal", RegValue::Dword('.'), ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"binary", "sDate", RegValue{platform::kRegBinary, "-", true}, ',', "dd.MM.yyyy", '.',
+       "ddd dd MMM yyyy"},
+      {"multi-string", "sShortDate", RegValue{platform::kRegMultiSz, std::string("yy\0\0", 4), true}, ',',
+       "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"unreadable string", "sDecimal", unreadable, ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      // One character or the default.
+      {"decimal of two characters", "sDecimal", RegValue::String(".."), '.', "dd.MM.yyyy", '.',
+       "ddd dd MMM yyyy"},
+      {"decimal of two bytes", "sDecimal", RegValue::String("\xD9\xAB"), '.', "dd.MM.yyyy", '.',
+       "ddd dd MMM yyyy"},  // U+066B, the Arabic decimal separator
+      {"empty decimal", "sDecimal", RegValue::String(""), '.', "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"date separator of three bytes", "sDate", RegValue::String("年"), ',', "dd.MM.yyyy", '/',
+       "ddd dd MMM yyyy"},
+      {"empty date separator", "sDate", RegValue::String(""), ',', "dd.MM.yyyy", '/', "ddd dd MMM yyyy"},
+      // The text up to its first NUL.
+      {"NUL inside", "sDecimal", RegValue{platform::kRegSz, std::string("'\0x", 3), true}, '\'',
+       "dd.MM.yyyy", '.', "ddd dd MMM yyyy"},
+      {"no NUL at all", "sDate", RegValue{platform::kRegSz, "-", true}, ',', "dd.MM.yyyy", '-',
+       "ddd dd MMM yyyy"},
+      {"NUL first", "sShortDate", RegValue{platform::kRegSz, std::string("\0dd", 3), true}, ',', "", '.',
+       "ddd dd MMM yyyy"},
+      // An empty format is a format (the date conversions write "c" for it); too long is none.
+      {"empty short date", "sShortDate", RegValue::String(""), ',', "", '.', "ddd dd MMM yyyy"},
+      {"longest short date", "sShortDate", RegValue::String(longest), ',', longest.c_str(), '.',
+       "ddd dd MMM yyyy"},
+      {"too long a short date", "sShortDate", RegValue::String(longest + "d"), ',', "m/d/yy", '.',
+       "ddd dd MMM yyyy"},
+      {"too long a long date", "sLongDate", RegValue::String(longest + "d"), ',', "dd.MM.yyyy", '.',
+       "mmmm d, yyyy"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    MemoryRegistry registry;
+    registry.SetValue(kInternationalKey, row.name, row.value);
+    const RegionalSettings settings = SettingsFrom(russian, registry);
+    EXPECT_EQ(settings.decimal_separator, row.decimal);
+    EXPECT_EQ(settings.short_date_format, row.short_format);
+    EXPECT_EQ(settings.date_separator, row.date_separator);
+    EXPECT_EQ(settings.long_date_format, row.long_format);
+    EXPECT_EQ(settings.long_month_names[0], "Январь") << "the registry holds no names";
+  }
+}
+
+TEST_F(RegionalSettingsTest, ItemsTheLocaleLacksTakeTheDefaults) {
+  // A locale that gives nothing at all gives the defaults throughout.
+  const MemoryRegistry no_key;
+  EXPECT_EQ(SettingsFrom(LocaleItems{}, no_key), RegionalSettings{});
+
+  LocaleItems items = Locale("ru_RU.UTF-8");
+  items.decimal_point = "\xD9\xAB";  // a two-byte separator does not fit one character
+  items.date_separator = "年";
+  items.long_month_names[4] = "";
+  items.short_day_names[6] = "";
+  const RegionalSettings settings = SettingsFrom(items, no_key);
+  EXPECT_EQ(settings.decimal_separator, '.');
+  EXPECT_EQ(settings.date_separator, '/');
+  EXPECT_EQ(settings.long_month_names[3], "Апрель");
+  EXPECT_EQ(settings.long_month_names[4], "May");
+  EXPECT_EQ(settings.short_day_names[6], "Sat");
+}
+
+TEST_F(RegionalSettingsTest, LoadingReadsTheEnvironmentsLocaleAndTheUserFile) {
+  UseLocale("ru_RU.UTF-8");
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleDecimalSeparator(), ',');
+  EXPECT_EQ(LocaleShortDateFormat(), "dd.MM.yyyy");
+  EXPECT_EQ(LocaleDateSeparator(), '.');
+  EXPECT_EQ(CurrentSettings().long_month_names[11], "Декабрь");
+
+  WriteFile("\"sDecimal\"=\".\"\n\"sShortDate\"=\"dd.MM.yy\"\n");
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleDecimalSeparator(), '.');
+  EXPECT_EQ(LocaleShortDateFormat(), "dd.MM.yy");
+  EXPECT_EQ(LocaleDateSeparator(), '.');
+
+  WriteFile("\"sDecimal\"=dword:0000002e\n\"sDate\"=hex(1):2d,00,00,00\n");
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleDecimalSeparator(), ',') << "a dword is no decimal separator";
+  EXPECT_EQ(LocaleDateSeparator(), '-');
+
+  WriteFile("\"sDecimal\"=-\n");  // the value deleted: the locale's item, not the default
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleDecimalSeparator(), ',');
+}
+
+TEST_F(RegionalSettingsTest, AKeyThatCannotBeOpenedLeavesTheLocalesItems) {
+  UseLocale("sv_SE.UTF-8");
+  fs::create_directories(platform::UserRegistryFilePath());  // a folder: the file cannot be read
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleDecimalSeparator(), ',');
+  EXPECT_EQ(LocaleShortDateFormat(), "yyyy-MM-dd");
+  EXPECT_EQ(LocaleDateSeparator(), '-');
+  fs::remove(platform::UserRegistryFilePath());
+
+  std::ofstream(platform::UserRegistryFilePath())
+      << "Windows Registry Editor Version 5.00\n[-HKEY_CURRENT_USER\\Control Panel\\International]\n";
+  LoadRegionalSettings();
+  EXPECT_EQ(LocaleShortDateFormat(), "yyyy-MM-dd");
+}
+
+TEST_F(RegionalSettingsTest, RenewalKeepsTheStartUpNamesAndRenewsTheRest) {
+  UseLocale("ru_RU.UTF-8");
+  LoadRegionalSettings();
+  const RegionalSettings at_start_up = CurrentSettings();
+
+  UseLocale("en_US.UTF-8");
+  WriteFile("\"sDate\"=\"-\"\n\"sLongDate\"=\"dddd, MMMM d, yyyy\"\n");
+  RenewRegionalSettings();
+  const RegionalSettings& renewed = CurrentSettings();
+  EXPECT_EQ(renewed.decimal_separator, '.');
+  EXPECT_EQ(renewed.short_date_format, "MM/dd/yyyy");
+  EXPECT_EQ(renewed.date_separator, '-');
+  EXPECT_EQ(renewed.long_date_format, "dddd, MMMM d, yyyy");
+  EXPECT_EQ(renewed.short_month_names, at_start_up.short_month_names);
+  EXPECT_EQ(renewed.long_month_names, at_start_up.long_month_names);
+  EXPECT_EQ(renewed.short_day_names, at_start_up.short_day_names);
+  EXPECT_EQ(renewed.long_day_names, at_start_up.long_day_names);
+  EXPECT_EQ(renewed.long_month_names[0], "Январь");
+
+  // The calculator's registry reads follow the renewed locale too.
+  fs::remove(platform::UserRegistryFilePath());
+  const std::unique_ptr<platform::RegistryKey> key =
+      platform::OpenUserRegistry()->OpenKeyReadOnly(kInternationalKey);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->QueryData("sDecimal")->bytes, std::string(".\0", 2));
+
+  // A new start-up takes the names afresh.
+  LoadRegionalSettings();
+  EXPECT_EQ(CurrentSettings().long_month_names[0], "January");
+}
+
+}  // namespace
+}  // namespace discalc
