@@ -222,11 +222,11 @@ void DateField::KeyPress(char c, char separator) {
     Place(NextDigitCell(cell));
     return;
   }
-  if (c == separator && cell < kSecondSeparatorCell) {
+  if (c == separator && cell < kFirstSeparatorCell) {
     Place(kFirstSeparatorCell + 1);
     return;
   }
-  if (c == separator && cell < kEnd - 2) {
+  if (c == separator && cell < kSecondSeparatorCell) {
     Place(kSecondSeparatorCell + 1);
     return;
   }
