@@ -651,6 +651,9 @@ ReadResult ReadUserFile(const std::string& path, std::string& contents, Complain
       }
       if (n == 0) break;
       filled += static_cast<std::size_t>(n);
+      // A regular file gives all it has up to the end at once: a read short of the request is
+      // the end, which saves the system call that would return 0.
+      if (filled < contents.size()) break;
     }
     if (result == ReadResult::kRead && filled > kMaxUserRegistryFileSize) {
       complaint.what = "is larger than " + std::to_string(kMaxUserRegistryFileSize) +
@@ -707,8 +710,10 @@ ShownComplaints& Shown() {
 // The default hive, built again only when the locale-derived items change.
 class DefaultHiveCache {
  public:
-  MemoryRegistry Get() {
+  // The hive, and the narrow codeset of the same locale into `codeset` when asked.
+  MemoryRegistry Get(std::string* codeset = nullptr) {
     std::shared_ptr<const LocaleItems> items = EnvironmentLocaleItems();
+    if (codeset != nullptr) *codeset = items->codeset;
     std::lock_guard lock(mutex_);
     if (items != source_) {
       hive_ = HiveOf(*items);
@@ -801,10 +806,10 @@ std::unique_ptr<RegistryKey> UserRegistry::OpenKeyReadOnly(std::string_view path
     case ReadResult::kUnreadable: Shown().Show(*diagnostics_, file_path_, {complaint}); return nullptr;
     case ReadResult::kRead: break;
   }
-  const std::shared_ptr<const LocaleItems> items = EnvironmentLocaleItems();
-  MemoryRegistry hive = DefaultUserHive();
+  std::string codeset;
+  MemoryRegistry hive = DefaultHive().Get(&codeset);
   std::vector<Complaint> complaints;
-  Apply(contents, items->codeset, hive, complaints);
+  Apply(contents, codeset, hive, complaints);
   if (!complaints.empty()) Shown().Show(*diagnostics_, file_path_, complaints);
   return hive.OpenKeyReadOnly(path);
 }

@@ -311,13 +311,14 @@ TEST(ApplyRegistryFile, AFileWithoutItsHeaderIsIgnoredWhole) {
   const char* const kComplaint =
       "user.reg:1: not a registry file: the first line must be \"Windows Registry Editor Version "
       "5.00\" or \"REGEDIT4\"; nothing in the file is used\n";
+  const std::string value = std::string(kInternational) + "\"sDecimal\"=\".\"\n";
   const std::string files[] = {
       "",
       "\n",
-      std::string(kInternational) + "\"sDecimal\"=\".\"\n",
-      "Windows Registry Editor Version 4.00\n" + std::string(kInternational) + "\"sDecimal\"=\".\"\n",
-      "regedit4\n" + std::string(kInternational) + "\"sDecimal\"=\".\"\n",
-      "\n" + std::string(kHeader5) + kInternational + "\"sDecimal\"=\".\"\n",
+      value,
+      std::string("Windows Registry Editor Version 4.00\n") + value,
+      std::string("regedit4\n") + value,
+      std::string("\n") + kHeader5 + value,  // the header must be the first line
       std::string("\x00\x01\x02garbage", 10),
   };
   for (const std::string& file : files) {
