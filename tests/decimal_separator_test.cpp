@@ -15,6 +15,11 @@ using platform::RegValue;
 
 constexpr std::string_view kKey = "Control Panel\\International";
 
+// A value with any type and data bytes.
+RegValue Raw(std::uint32_t type, std::string bytes, bool readable = true) {
+  return RegValue{type, std::move(bytes), readable};
+}
+
 TEST(ReplaceDecimalSeparator, ReplacesFirstPointThenFirstComma) {
   struct Row {
     std::string_view separator;
@@ -78,13 +83,13 @@ TEST_F(DecimalSeparatorLookup, TextOfTheValue) {
       {"several characters, kept whole", RegValue::String("::"), "::"},
       {"REG_EXPAND_SZ without expansion", RegValue::ExpandString("%SEP%"), "%SEP%"},
       {"empty text (its NUL alone)", RegValue::String(""), ""},
-      {"data cut at the first NUL", {platform::kRegSz, std::string(".\0x", 3), true}, "."},
-      {"data beginning with a NUL", {platform::kRegSz, std::string("\0.", 2), true}, ""},
-      {"data without any NUL", {platform::kRegSz, "ab", true}, "ab"},
+      {"data cut at the first NUL", Raw(platform::kRegSz, std::string(".\0x", 3)), "."},
+      {"data beginning with a NUL", Raw(platform::kRegSz, std::string("\0.", 2)), ""},
+      {"data without any NUL", Raw(platform::kRegSz, "ab"), "ab"},
       // Size 0: empty whatever the type, and the data are never read.
-      {"REG_SZ of size 0", {platform::kRegSz, "", true}, ""},
-      {"REG_DWORD of size 0", {platform::kRegDword, "", true}, ""},
-      {"unreadable REG_SZ of size 0", {platform::kRegSz, "", false}, ""},
+      {"REG_SZ of size 0", Raw(platform::kRegSz, ""), ""},
+      {"REG_DWORD of size 0", Raw(platform::kRegDword, ""), ""},
+      {"unreadable REG_SZ of size 0", Raw(platform::kRegSz, "", false), ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -127,13 +132,13 @@ TEST_F(DecimalSeparatorLookup, FailuresRaiseRegistryException) {
   };
   const Row rows[] = {
       {"REG_DWORD", RegValue::Dword(44), "Invalid data type for 'sDecimal'"},
-      {"REG_BINARY", {platform::kRegBinary, ",", true}, "Invalid data type for 'sDecimal'"},
-      {"REG_MULTI_SZ", {platform::kRegMultiSz, std::string(",\0\0", 3), true},
+      {"REG_BINARY", Raw(platform::kRegBinary, ","), "Invalid data type for 'sDecimal'"},
+      {"REG_MULTI_SZ", Raw(platform::kRegMultiSz, std::string(",\0\0", 3)),
        "Invalid data type for 'sDecimal'"},
-      {"unreadable REG_SZ", {platform::kRegSz, std::string(",\0", 2), false},
+      {"unreadable REG_SZ", Raw(platform::kRegSz, std::string(",\0", 2), false),
        "Failed to get data for 'sDecimal'"},
       // The data are read before their type is looked at.
-      {"unreadable REG_DWORD", {platform::kRegDword, std::string(4, '\0'), false},
+      {"unreadable REG_DWORD", Raw(platform::kRegDword, std::string(4, '\0'), false),
        "Failed to get data for 'sDecimal'"},
   };
   for (const Row& row : rows) {
