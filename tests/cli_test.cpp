@@ -359,8 +359,9 @@ TEST_F(CliTest, LongAndOddTextsGiveAClearError) {
 class CliProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/discalc_cli_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "discalc_cli_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::filesystem::create_directories(dir_ / "config" / "discalc");
     WriteRegistryFile(
