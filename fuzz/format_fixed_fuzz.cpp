@@ -53,8 +53,8 @@ Extended ValueFrom(discalc::fuzz::FuzzInput& in, bool extended) {
 }
 
 void CheckScientific(const std::string& text, std::string_view body, Extended a, bool negative,
-                     int digits) {
-  Check(body.size() == static_cast<std::size_t>(digits) + 8, "scientific text of the wrong length",
+                     std::size_t digits) {
+  Check(body.size() == digits + 8, "scientific text of the wrong length",
         text);
   Check(body[0] == (negative ? '-' : ' '), "scientific text with the wrong sign", text);
   Check(body[2] == '.' && body[digits + 2] == 'E', "scientific text out of shape", text);
@@ -82,8 +82,9 @@ void CheckScientific(const std::string& text, std::string_view body, Extended a,
   const int shift = exponent - exact_exponent;
   Check(shift == 0 || shift == 1, "scientific exponent off", text);
   const long double shown = std::strtold(mantissa.c_str(), nullptr) *
-                            std::pow(10.0L, static_cast<long double>(shift - (digits - 1)));
-  const long double unit = std::pow(10.0L, static_cast<long double>(shift - (digits - 1)));
+                            std::pow(10.0L, static_cast<long double>(shift) - static_cast<long double>(digits - 1));
+  const long double unit =
+      std::pow(10.0L, static_cast<long double>(shift) - static_cast<long double>(digits - 1));
   const long double tolerance = unit / 2 + exact_mantissa * 1e-17L;
   Check(std::fabs(shown - exact_mantissa) <= tolerance, "scientific text shows another value", text);
 }
@@ -163,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "something else than blanks in front of the body", text);
 
   if (scientific) {
-    CheckScientific(text, body, a, negative, digits);
+    CheckScientific(text, body, a, negative, static_cast<std::size_t>(digits));
   } else {
     CheckFixed(text, body, a, negative, std::min(decimals, 216));
   }
