@@ -14,33 +14,10 @@ namespace {
 constexpr std::string_view kNotInteger = "'%s' is not a valid integer value";
 constexpr std::string_view kNotFloat = "'%s' is not a valid floating point value";
 
-// The parts of an x87 extended value: the 64-bit significand with its explicit integer bit, and
-// the sign bit with the 15-bit biased exponent. Classifying and comparing through the bits keeps
-// the x87 unit out of it: a comparison on a subnormal would set the denormal flag.
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-
-constexpr std::uint16_t kSignBit = 0x8000;
-constexpr std::uint16_t kExponentMask = 0x7FFF;
-constexpr int kExponentBias = 16383;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-
-ExtendedBits BitsOf(Extended x) noexcept {
-  ExtendedBits bits;
-  std::memcpy(&bits.significand, &x, sizeof bits.significand);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8,
-              sizeof bits.sign_exponent);
-  return bits;
-}
-
-Extended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) noexcept {
-  Extended x = 0;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  return x;
-}
+constexpr std::uint16_t kSignBit = ExtendedBits::kSignBit;
+constexpr std::uint16_t kExponentMask = ExtendedBits::kExponentMask;
+constexpr int kExponentBias = ExtendedBits::kBias;
+constexpr std::uint64_t kIntegerBit = ExtendedBits::kIntegerBit;
 
 // An integer below 2^64 as the extended value that holds it exactly.
 Extended FromInteger(std::uint64_t n) noexcept {
@@ -61,7 +38,9 @@ bool IsDigit(unsigned char c) noexcept { return static_cast<unsigned>(c - '0') <
 
 // ParseIntegerText
 
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void FailInteger(std::string_view text) {
+// Inlined, so that a refused text unwinds through no frame of its own: each frame costs
+// more than the whole conversion.
+[[noreturn]] [[gnu::always_inline]] inline void FailInteger(std::string_view text) {
   RaiseConvertError(kNotInteger, text);
 }
 
@@ -74,30 +53,48 @@ int HexDigitValue(unsigned char c) noexcept {
 
 // ParseFloatText
 
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void FailFloat(std::string_view text) {
+[[noreturn]] [[gnu::always_inline]] inline void FailFloat(std::string_view text) {
   RaiseConvertError(kNotFloat, text);
 }
 
-// Builds v := v * 10 + digit with every step rounded to extended. While v stays below 2^64
-// every step is exact, so v is kept as an integer first (the same value, bit for bit, and the
-// same flags: none); from the first digit that could leave that range on, the steps are the x87
-// operations.
+// Builds v := v * 10 + digit with each of the two operations rounded to extended (64 bits, to
+// nearest, ties to even), as the x87 unit rounds them. Three stages give the same bits and flags:
+//  - while v stays below 2^64 every step is exact, and v is an integer;
+//  - from there on v = significand * 2^exponent, and each operation is rounded in integer
+//    arithmetic exactly as the x87 unit rounds it (one x87 operation costs more than a digit
+//    here);
+//  - near the top of the extended range, where a step can overflow, the x87 operations
+//    themselves take over, with their overflow flag.
 class DigitAccumulator {
  public:
   // Takes the digits starting at `p`; returns the first character that is no digit. Returns
   // nullptr when v has overflowed the extended range: the text has failed then, whatever follows.
   const unsigned char* Take(const unsigned char* p, const unsigned char* end) noexcept {
-    if (!wide_) {
+    if (stage_ == Stage::kExact) {
       for (; p != end && IsDigit(*p); ++p) {
-        // exact_ <= 1844674407370955160, so exact_ * 10 + 9 <= 2^64 - 1.
         if (exact_ > kExactLimit) {
-          value_ = FromInteger(exact_);
-          wide_ = true;
+          // exact_ in [2^60, 2^64): significand with its top bit set, exponent in [-3, 0].
+          const int shift = std::countl_zero(exact_);
+          significand_ = exact_ << shift;
+          exponent_ = -shift;
+          stage_ = Stage::kRounded;
           break;
         }
+        // exact_ <= 1844674407370955160, so exact_ * 10 + 9 <= 2^64 - 1.
         exact_ = exact_ * 10 + static_cast<unsigned>(*p - '0');
       }
-      if (!wide_) return p;
+      if (stage_ == Stage::kExact) return p;
+    }
+    if (stage_ == Stage::kRounded) {
+      for (; p != end && IsDigit(*p); ++p) {
+        if (exponent_ > kRoundedLimit) {
+          value_ = FromBits(significand_, static_cast<std::uint16_t>(exponent_ + 63 + kExponentBias));
+          stage_ = Stage::kX87;
+          break;
+        }
+        RoundedStep(static_cast<unsigned>(*p - '0'));
+      }
+      if (stage_ == Stage::kRounded) return p;
     }
     for (; p != end && IsDigit(*p); ++p) {
       value_ = ext::quiet::Mul(value_, kTen, flags_);
@@ -107,17 +104,74 @@ class DigitAccumulator {
     return p;
   }
 
-  Extended Value() const noexcept { return wide_ ? value_ : FromInteger(exact_); }
+  Extended Value() const noexcept {
+    switch (stage_) {
+      case Stage::kExact:
+        return FromInteger(exact_);
+      case Stage::kRounded:
+        return FromBits(significand_, static_cast<std::uint16_t>(exponent_ + 63 + kExponentBias));
+      case Stage::kX87:
+        break;
+    }
+    return value_;
+  }
   std::uint16_t& Flags() noexcept { return flags_; }
 
  private:
+  enum class Stage { kExact, kRounded, kX87 };
+  using Uint128 = unsigned __int128;
+
   static constexpr std::uint64_t kExactLimit = (~std::uint64_t{0} - 9) / 10;
+  // v below 2^(16000 + 64): ten more times that is still far below the largest extended value,
+  // about 2^16384.
+  static constexpr int kRoundedLimit = 16000;
   static constexpr Extended kTen = 10;
   static constexpr Extended kDigits[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+  // v = significand_ * 2^exponent_, significand_ in [2^63, 2^64), exponent_ in [-3, 16000].
+  void RoundedStep(unsigned digit) noexcept {
+    // v * 10: the significand times 10 has 67 or 68 bits.
+    Round(Uint128{significand_} * 10);
+    if (digit == 0) return;
+    if (exponent_ >= 5) {
+      // A unit in the last place is 32 or more, so a digit stays below half of it: v is
+      // unchanged, and the addition was inexact.
+      flags_ = static_cast<std::uint16_t>(flags_ | ext::kInexact);
+      return;
+    }
+    // exponent_ in [0, 4]: v + digit as an integer of at most 69 bits.
+    const Uint128 sum = (Uint128{significand_} << exponent_) + digit;
+    exponent_ = 0;
+    Round(sum);
+  }
+
+  // Replaces v by x * 2^exponent_ (x at least 2^63) rounded to 64 bits, ties to even.
+  void Round(Uint128 x) noexcept {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    const int shift = high == 0 ? 0 : 64 - std::countl_zero(high);  // bits beyond 64, at most 5
+    if (shift == 0) {
+      significand_ = static_cast<std::uint64_t>(x);
+      return;
+    }
+    std::uint64_t top = static_cast<std::uint64_t>(x >> shift);
+    const std::uint64_t rest = static_cast<std::uint64_t>(x) & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    exponent_ += shift;
+    if (rest != 0) flags_ = static_cast<std::uint16_t>(flags_ | ext::kInexact);
+    if (rest > half || (rest == half && (top & 1) != 0)) {
+      if (++top == 0) {  // carried out of the 64 bits
+        top = kIntegerBit;
+        ++exponent_;
+      }
+    }
+    significand_ = top;
+  }
+
+  Stage stage_ = Stage::kExact;
   std::uint64_t exact_ = 0;
+  std::uint64_t significand_ = 0;
+  int exponent_ = 0;
   Extended value_ = 0;
-  bool wide_ = false;
   std::uint16_t flags_ = 0;
 };
 
@@ -169,16 +223,26 @@ Normalised Normalise(Extended a) noexcept {
   return result;
 }
 
+// A nonnegative extended value below 2^62 rounded to an integer, to nearest with ties to even, as
+// the x87 unit rounds to an integral value (frndint): the bits below the units place decide.
+std::uint64_t RoundedToInteger(const ExtendedBits& bits) noexcept {
+  if (bits.significand == 0) return 0;
+  const int e = Base2Exponent(bits);
+  if (e < -1) return 0;                                // below 0.5
+  if (e == -1) return bits.significand > kIntegerBit;  // 0.5 exactly goes to the even 0
+  const int shift = 63 - e;                            // e in [0, 61], so shift in [2, 63]
+  std::uint64_t n = bits.significand >> shift;
+  const std::uint64_t rest = bits.significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+  return n;
+}
+
 // S[0] and the 18 digits S[1..18] of t = m * 10^17, rounded to extended and then to an integer
 // (nearest, ties to even). m < 16, so t < 1.6e18 and S[0] is "0" or "1".
 void WriteDigitString(Extended m, char* s) noexcept {
   std::uint16_t flags = 0;  // inexact only: nothing to report
-  const Extended t = ext::quiet::RoundToIntegral(
-      ext::quiet::Mul(m, powers_of_ten::kSmall[17], flags), flags);
-  const ExtendedBits bits = BitsOf(t);
-  // t is integral and below 2^61: 0, or significand >> (63 - e) with e in [0, 60].
-  std::uint64_t n = 0;
-  if (bits.significand != 0) n = bits.significand >> (63 - Base2Exponent(bits));
+  std::uint64_t n = RoundedToInteger(BitsOf(ScaleByPowerOfTen(m, 17, flags)));
   s[0] = '0';
   if (n >= kTenTo18) {
     n -= kTenTo18;
@@ -286,11 +350,11 @@ std::int32_t ParseIntegerText(std::string_view text) {
   return negative ? -value : value;
 }
 
-Extended ParseFloatText(std::string_view text) {
-  return ParseFloatText(text, LocaleDecimalSeparator());
-}
+namespace {
 
-Extended ParseFloatText(std::string_view text, char decimal_separator) {
+// Both forms of ParseFloatText in one body, inlined into each, so that a refused text unwinds
+// through no extra frame.
+[[gnu::always_inline]] inline Extended ParseFloat(std::string_view text, char decimal_separator) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   const auto separator = static_cast<unsigned char>(decimal_separator);
@@ -337,6 +401,16 @@ Extended ParseFloatText(std::string_view text, char decimal_separator) {
   const Extended scaled = ScaleByPowerOfTen(v.Value(), k, v.Flags());
   if (v.Flags() & (ext::kInvalid | ext::kOverflow)) FailFloat(text);  // "1e4933"
   return negative ? -scaled : scaled;  // a sign flip, exact: "-0" gives negative zero
+}
+
+}  // namespace
+
+Extended ParseFloatText(std::string_view text) {
+  return ParseFloat(text, LocaleDecimalSeparator());
+}
+
+Extended ParseFloatText(std::string_view text, char decimal_separator) {
+  return ParseFloat(text, decimal_separator);
 }
 
 std::string FormatFixed(Extended value, std::int32_t width, std::int32_t decimals) {

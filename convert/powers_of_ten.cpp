@@ -1,5 +1,7 @@
 #include "convert/powers_of_ten.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace discalc {
@@ -9,12 +11,88 @@ namespace powers_of_ten {
 #include "powers_of_ten_table.inc"
 }  // namespace powers_of_ten
 
+namespace {
+
+using Uint128 = unsigned __int128;
+
+constexpr int kLargestExactPower = 27;  // 5^27 = 7450580596923828125 < 2^63 < 5^28
+
+constexpr std::array<std::uint64_t, kLargestExactPower + 1> kPowersOfFive = [] {
+  std::array<std::uint64_t, kLargestExactPower + 1> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+int BitLength(Uint128 x) noexcept {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// value * 10^k or value / 10^-k for 1 <= |k| <= 27, rounded to 64 bits to nearest with ties to
+// even, as the one x87 multiplication or division by the exact factor rounds it; kInexact in
+// `flags` when it rounds. Only for a normal value whose result stays normal: the biased exponent
+// moves by less than 27 * log2(10) + 65 = 155, so 160 on either side of the range is enough.
+// False for any other value, which takes the x87 path.
+bool ScaleExactly(Extended value, int k, Extended& result, std::uint16_t& flags) noexcept {
+  const ExtendedBits bits = BitsOf(value);
+  const int field = bits.ExponentField();
+  if (field < 160 || field > ExtendedBits::kExponentMask - 160 ||
+      (bits.significand & ExtendedBits::kIntegerBit) == 0) {
+    return false;
+  }
+  // value = significand * 2^(field - bias - 63). Below, value * 10^|k| or value / 10^|k| =
+  // (exact + a fraction that `sticky` marks) * 2^(exponent - bias - 63).
+  const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(k < 0 ? -k : k)];
+  Uint128 exact;
+  int exponent;
+  bool sticky = false;
+  if (k > 0) {
+    exact = Uint128{bits.significand} * five;  // below 2^64 * 2^63
+    exponent = field + k;
+  } else {
+    // significand * 2^64 / 5^|k|: at least 2^127 / 2^63, so 65 bits or more to round from.
+    const Uint128 numerator = Uint128{bits.significand} << 64;
+    exact = numerator / five;
+    sticky = numerator % five != 0;
+    exponent = field - 64 + k;
+  }
+  // exact has 65 to 127 bits: keep the top 64.
+  const int shift = BitLength(exact) - 64;
+  std::uint64_t top = static_cast<std::uint64_t>(exact >> shift);
+  const Uint128 rest = exact & ((Uint128{1} << shift) - 1);
+  const Uint128 half = Uint128{1} << (shift - 1);
+  if (rest > half || (rest == half && (sticky || (top & 1) != 0))) {
+    if (++top == 0) {  // carried out of the 64 bits
+      top = ExtendedBits::kIntegerBit;
+      ++exponent;
+    }
+  }
+  if (sticky || rest != 0) flags = static_cast<std::uint16_t>(flags | ext::kInexact);
+  exponent += shift;
+  result = FromBits(top, static_cast<std::uint16_t>(
+                             exponent | (bits.sign_exponent & ExtendedBits::kSignBit)));
+  return true;
+}
+
+}  // namespace
+
 Extended ScaleByPowerOfTen(Extended value, std::int64_t k, std::uint16_t& flags) noexcept {
   using powers_of_ten::kLarge;
   using powers_of_ten::kMedium;
   using powers_of_ten::kSmall;
   if (k == 0) return value;
   if (k < powers_of_ten::kZeroBelow) return std::copysign(0.0L, value);  // a sign-bit copy only
+  const ExtendedBits bits = BitsOf(value);
+  if (bits.significand == 0 && bits.ExponentField() == 0) return value;  // a zero stays itself
+  if (k >= -kLargestExactPower && k <= kLargestExactPower) {
+    Extended result;
+    if (ScaleExactly(value, static_cast<int>(k), result, flags)) return result;
+  }
 
   const bool up = k > 0;
   // k in [-5119, INT64_MAX], so |k| fits in int64.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "support/test_support.h"
@@ -74,6 +76,81 @@ TEST(ScaleByPowerOfTen, ExactWhileThePowerIsExact) {
     EXPECT_EQ(Bytes(up), Bytes(NearestByLibrary(k)));
     EXPECT_EQ(ScaleByPowerOfTen(up, -k, flags), 1.0L);
     EXPECT_EQ(flags & ~ext::kInexact, 0);
+  }
+}
+
+// A random extended value with the given biased exponent (and the integer bit set).
+Extended RandomExtended(std::mt19937_64& random, int field, bool negative) {
+  return FromBits(random() | ExtendedBits::kIntegerBit,
+                  static_cast<std::uint16_t>(field | (negative ? ExtendedBits::kSignBit : 0)));
+}
+
+TEST(ScaleByPowerOfTen, OneExactFactorGivesTheBitsAndFlagsOfTheX87Operation) {
+  // For |k| <= 27 the scaling is a single multiplication or division by kSmall[|k|]; whichever
+  // way it is computed, it must give what the x87 unit gives for that one operation: the same
+  // bits, and the inexact flag exactly when the x87 unit raises it. The exponents run over the
+  // whole range, subnormals and the edges where a result leaves the range included.
+  std::mt19937_64 random(77);
+  std::uniform_int_distribution<int> exponent_field(1, 0x7FFE);
+  for (int i = 0; i < 200000; ++i) {
+    // k = 0 is no operation at all.
+    const int k = static_cast<int>(random() % 27) + 1 - (random() % 2 == 0 ? 0 : 28);
+    int field = exponent_field(random);
+    if (i % 8 == 0) field = static_cast<int>(random() % 200);             // low edge
+    if (i % 8 == 1) field = 0x7FFE - static_cast<int>(random() % 200);    // high edge
+    Extended value = RandomExtended(random, field, (i & 16) != 0);
+    if (field == 0) value = FromBits(random() >> (random() % 64), 0);      // subnormal or zero
+    if (i % 8 == 2) {
+      // Significands with few bits, so that products and quotients are often exact or ties.
+      const std::uint64_t significand = (random() & 0xFFFF) << 48 | ExtendedBits::kIntegerBit;
+      value = FromBits(significand, static_cast<std::uint16_t>(field));
+    }
+    if (i % 8 == 3 && k < 0) {
+      // A multiple of 5^|k|: the division is exact.
+      std::uint64_t five = 1;
+      for (int j = 0; j < -k; ++j) five *= 5;
+      const std::uint64_t significand = ((random() >> 1) / five + 1) * five;
+      const int shift = std::countl_zero(significand);
+      value = FromBits(significand << shift, static_cast<std::uint16_t>(field));
+    }
+    std::uint16_t expected_flags = 0;
+    const Extended factor = powers_of_ten::kSmall[k < 0 ? -k : k];
+    const Extended expected = k >= 0 ? ext::quiet::Mul(value, factor, expected_flags)
+                                     : ext::quiet::Div(value, factor, expected_flags);
+    std::uint16_t flags = 0;
+    const Extended scaled = ScaleByPowerOfTen(value, k, flags);
+    if (Bytes(scaled) != Bytes(expected) || flags != expected_flags) {
+      ADD_FAILURE() << "value " << Bytes(value) << " k " << k << ": " << Bytes(scaled) << " flags "
+                    << flags << ", the x87 unit gives " << Bytes(expected) << " flags "
+                    << expected_flags;
+      break;
+    }
+  }
+}
+
+TEST(ScaleByPowerOfTen, RoundingUpToAPowerOfTwoCarriesIntoTheExponent) {
+  // Values whose scaled result lies just below 2^m, where rounding up carries out of the 64
+  // significand bits: the neighbours of 2^m / 10^k (scaling up) and of 2^m * 10^k (down).
+  for (int k = 1; k <= 27; ++k) {
+    for (const bool up : {true, false}) {
+      std::uint16_t ignored = 0;
+      const Extended factor = powers_of_ten::kSmall[k];
+      const Extended centre = up ? ext::quiet::Div(0x1p100L, factor, ignored)
+                                 : ext::quiet::Mul(0x1p100L, factor, ignored);
+      const ExtendedBits bits = BitsOf(centre);
+      for (int offset = -3; offset <= 3; ++offset) {
+        const Extended value =
+            FromBits(bits.significand + static_cast<std::uint64_t>(offset), bits.sign_exponent);
+        SCOPED_TRACE(::testing::Message() << "k " << k << (up ? " up" : " down") << " offset "
+                                          << offset);
+        std::uint16_t expected_flags = 0;
+        const Extended expected = up ? ext::quiet::Mul(value, factor, expected_flags)
+                                     : ext::quiet::Div(value, factor, expected_flags);
+        std::uint16_t flags = 0;
+        EXPECT_EQ(Bytes(ScaleByPowerOfTen(value, up ? k : -k, flags)), Bytes(expected));
+        EXPECT_EQ(flags, expected_flags);
+      }
+    }
   }
 }
 
