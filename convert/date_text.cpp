@@ -148,7 +148,9 @@ class Formatter {
 
   // Interprets `format`; `nested` inside an expansion, where the expanding tokens give nothing.
   void Run(std::string_view format, bool nested) noexcept {
-    const bool twelve_hour = HasAmPm(format);
+    // Whether the format asks for the 12-hour clock, found out at its first h run only: most
+    // formats have none, and the scan costs as much as the interpretation itself.
+    enum class Clock { kUnknown, k24, k12 } clock = Clock::kUnknown;
     Tok last_letter = Tok::kText;
     for (std::size_t at = 0; at < format.size() && !out_.Full(); ) {
       const Token token = NextToken(format, at);
@@ -189,7 +191,8 @@ class Formatter {
           break;
         case Tok::kHour: {
           int hour = date_.hour;
-          if (twelve_hour) hour = hour % 12 == 0 ? 12 : hour % 12;
+          if (clock == Clock::kUnknown) clock = HasAmPm(format) ? Clock::k12 : Clock::k24;
+          if (clock == Clock::k12) hour = hour % 12 == 0 ? 12 : hour % 12;
           Number(hour, two ? 2 : 1);
           break;
         }

@@ -49,9 +49,17 @@ bool TryDecodeDate(DateValue value, DecodedDate& date) noexcept {
   // A coarse range first, so that NaN and the infinities never reach the x87 and the count of
   // milliseconds below stays far inside int64: |value| < 2^32, |m| < 2^32 * 86400000 < 2^59.
   if (!(std::fabs(value) < 4294967296.0)) return false;
-  std::uint16_t flags = 0;  // only inexact can arise; nothing to raise
-  const Extended product = ext::quiet::Mul(value, static_cast<Extended>(kMillisecondsPerDay), flags);
-  const auto m = static_cast<std::int64_t>(ext::quiet::RoundToIntegral(product, flags));
+  std::int64_t m;
+  if (const auto days = static_cast<std::int64_t>(value); static_cast<DateValue>(days) == value) {
+    // A whole number of days, the usual date: days * 86400000 < 2^32 * 2^27 is an integer
+    // below 2^59, which the extended product holds exactly, so there is nothing to round.
+    m = days * kMillisecondsPerDay;
+  } else {
+    // Only inexact can arise: nothing to raise, so the flags are not read.
+    const Extended product =
+        ext::unchecked::Mul(value, static_cast<Extended>(kMillisecondsPerDay));
+    m = static_cast<std::int64_t>(ext::unchecked::RoundToIntegral(product));
+  }
   const std::int64_t day_part = m / kMillisecondsPerDay;  // truncated toward zero
   if (day_part < kFirstDecodableDay || day_part > kLastDecodableDay) return false;
   const std::int64_t time = (m < 0 ? -m : m) % kMillisecondsPerDay;

@@ -88,6 +88,39 @@ double ToDouble(Extended a, std::uint16_t& flags) noexcept {
 
 }  // namespace quiet
 
+namespace unchecked {
+
+Extended Mul(Extended a, Extended b) noexcept {
+  Extended r;
+  std::uint16_t saved;
+  asm volatile(
+      "fnstcw %1\n\t"
+      "fldcw %4\n\t"
+      "fmulp\n\t"
+      "fnclex\n\t"
+      "fldcw %1"
+      : "=t"(r), "=m"(saved)
+      : "0"(b), "u"(a), "m"(kCalcControlWord)
+      : "st(1)");
+  return r;
+}
+
+Extended RoundToIntegral(Extended a) noexcept {
+  Extended r;
+  std::uint16_t saved;
+  asm volatile(
+      "fnstcw %1\n\t"
+      "fldcw %3\n\t"
+      "frndint\n\t"
+      "fnclex\n\t"
+      "fldcw %1"
+      : "=t"(r), "=m"(saved)
+      : "0"(a), "m"(kCalcControlWord));
+  return r;
+}
+
+}  // namespace unchecked
+
 void RaiseFaults(std::uint16_t flags) {
   if ((flags & kUnmaskedFaults) == 0) return;
   if (flags & kInvalid) RaiseInvalidOp();

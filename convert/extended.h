@@ -59,6 +59,16 @@ Extended RoundToIntegral(Extended a, std::uint16_t& flags) noexcept;
 double ToDouble(Extended a, std::uint16_t& flags) noexcept;
 }  // namespace quiet
 
+// Unchecked operations: the quiet ones for a caller that has no use for the flags (only inexact
+// can arise), with the same results. They skip the status-word read: on the x87 unit the first
+// read after an operation has newly set a flag (nearly every inexact result) costs about a
+// hundred cycles, more than the instruction itself. The sticky flags are cleared after the
+// instruction, so none stays set.
+namespace unchecked {
+Extended Mul(Extended a, Extended b) noexcept;
+Extended RoundToIntegral(Extended a) noexcept;
+}  // namespace unchecked
+
 // Raises the failure kind of the first unmasked fault in `flags` (invalid operation first, then
 // division by zero, then overflow); returns when there is none.
 void RaiseFaults(std::uint16_t flags);
