@@ -10,8 +10,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "convert/failures.h"
+#include "convert/powers_of_ten.h"
 #include "convert/regional_settings.h"
 #include "support/test_support.h"
 
@@ -322,6 +324,59 @@ TEST(ParseFloatText, AgreesWithCorrectRoundingWhenOneOperationRounds) {
   }
 }
 
+// v := v * 10 + digit, each operation on the x87 unit itself.
+Extended AccumulateOnTheX87(const std::string& digits) {
+  std::uint16_t flags = 0;
+  Extended v = 0;
+  for (const char c : digits) {
+    v = ext::quiet::Mul(v, 10, flags);
+    v = ext::quiet::Add(v, c - '0', flags);
+  }
+  return v;
+}
+
+std::string Bytes(Extended x) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &x, sizeof bytes);
+  std::string hex;
+  for (int i = 9; i >= 0; --i) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    hex += kHex[bytes[i] >> 4];
+    hex += kHex[bytes[i] & 15];
+  }
+  return hex;
+}
+
+TEST(ParseFloatText, LongDigitStringsRoundEachStepAsTheX87Does) {
+  // Past 2^64 every step of the accumulation rounds. Whole numbers of 20 to 60 digits (no
+  // scaling), rich in the ties that 20-digit numbers give, must come out as the x87 unit's own
+  // accumulation gives them, bit for bit.
+  std::mt19937_64 random(4242);
+  for (int i = 0; i < 20000; ++i) {
+    const int length = 20 + static_cast<int>(random() % (i % 4 == 0 ? 41 : 3));
+    std::string digits(1, static_cast<char>('1' + random() % 9));
+    while (static_cast<int>(digits.size()) < length) {
+      digits += static_cast<char>('0' + random() % 10);
+    }
+    const Extended expected = AccumulateOnTheX87(digits);
+    const Extended parsed = ParseFloatText(digits, ',');
+    if (Bytes(parsed) != Bytes(expected)) {
+      ADD_FAILURE() << digits << ": " << Bytes(parsed) << ", the x87 unit gives "
+                    << Bytes(expected);
+      break;
+    }
+  }
+  // Thousands of digits, up to the top of the extended range, where a step can overflow.
+  for (const int length : {400, 4000, 4931, 4932}) {
+    std::string digits(1, '1');
+    while (static_cast<int>(digits.size()) < length) {
+      digits += static_cast<char>('0' + random() % 10);
+    }
+    SCOPED_TRACE(length);
+    EXPECT_EQ(Bytes(ParseFloatText(digits, ',')), Bytes(AccumulateOnTheX87(digits)));
+  }
+}
+
 TEST(ParseFloatText, TextsOfAnyLength) {
   const std::string blanks(3 << 20, ' ');
   EXPECT_EQ(ParseFloatText(blanks + "1,5" + blanks, ','), 1.5L);
@@ -498,6 +553,49 @@ TEST(FormatFixed, WholeNumbersAreExact) {
       std::string expected = std::to_string(i);
       if (decimals > 0) expected += "." + std::string(static_cast<std::size_t>(decimals), '0');
       ASSERT_EQ(FormatFixed(i, 0, decimals), expected);
+    }
+  }
+}
+
+TEST(FormatFixed, DigitsBelowTenAreThoseOfTheX87Product) {
+  // Below 10 the 17 decimals are the digits of t = m * 10^17 rounded to extended and then to an
+  // integer. The x87 unit computes t here for random values: whole significands, doubles, and
+  // values so small that t lies around 0.5, where rounding to an integer decides alone.
+  std::mt19937_64 random(1717);
+  std::vector<Extended> ties;  // values whose t is at or next to 0.5, 1.5, 2.5, 3.5
+  for (const Extended half : {0.5L, 1.5L, 2.5L, 3.5L}) {
+    std::uint16_t flags = 0;
+    const ExtendedBits centre = BitsOf(ext::quiet::Div(half, 1e17L, flags));
+    for (int offset = -2; offset <= 2; ++offset) {
+      ties.push_back(FromBits(centre.significand + static_cast<std::uint64_t>(offset),
+                              centre.sign_exponent));
+    }
+  }
+  const int count = 100000 + static_cast<int>(ties.size());
+  for (int i = 0; i < count; ++i) {
+    Extended value;
+    if (i >= 100000) {
+      value = ties[static_cast<std::size_t>(i - 100000)];
+    } else if (i % 3 == 0) {
+      value = FromBits(random() | ExtendedBits::kIntegerBit,
+                       static_cast<std::uint16_t>(ExtendedBits::kBias + random() % 4));
+    } else if (i % 3 == 1) {
+      value = static_cast<double>(random() % 10000000) / 1000000.0;
+    } else {
+      value = FromBits(random() | ExtendedBits::kIntegerBit,
+                       static_cast<std::uint16_t>(ExtendedBits::kBias - 57 - random() % 4));
+    }
+    std::uint16_t flags = 0;
+    const Extended t = ext::quiet::RoundToIntegral(ext::quiet::Mul(value, 1e17L, flags), flags);
+    const auto n = static_cast<std::uint64_t>(t);
+    if (n >= 1'000'000'000'000'000'000u) continue;  // 10 after rounding: one more digit
+    std::string digits = std::to_string(n);
+    digits.insert(0, 18 - digits.size(), '0');
+    const std::string expected = digits.substr(0, 1) + "." + digits.substr(1);
+    const std::string text = FormatFixed(value, 0, 17);
+    if (text != expected) {
+      ADD_FAILURE() << Bytes(value) << ": " << text << ", the x87 unit gives " << expected;
+      break;
     }
   }
 }
