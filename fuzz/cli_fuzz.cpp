@@ -1,0 +1,116 @@
+// discalc-cli's logic over any command line, regional settings and decimal separator value.
+//
+// Input, line by line: the first line holds the locale's decimal separator, the date separator,
+// then the short date format; the second line is the text of "sDecimal" (the value is missing
+// when the line is missing); every further line is one argument. The clock stands at
+// 9 June 2025, so that the default dates are fixed.
+//
+// Checked: the exit status is 0, 1 or 2. A mistake on the command line (2) prints nothing to
+// standard output and "discalc-cli: <mistake>" and the usage text to standard error; --help (0)
+// prints the usage text alone. With --json a run prints exactly one line, valid UTF-8 and one
+// JSON object ending in "error": null after a success and with the failure's class, message and
+// box text after a failure, and nothing to standard error. Without it a success prints at most
+// one line and a failure exactly one line to standard error.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/app.h"
+#include "cli/command_line.h"
+#include "convert/regional_settings.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/user_registry_file.h"
+
+namespace {
+
+std::size_t Lines(std::string_view text) {
+  std::size_t lines = 0;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace discalc;
+  using fuzz::Check;
+  fuzz::FuzzInput in(data, size);
+  const std::string first = in.Line();
+  RegionalSettings settings;
+  settings.decimal_separator = first.size() > 0 ? first[0] : ',';
+  settings.date_separator = first.size() > 1 ? first[1] : '.';
+  settings.short_date_format = first.size() > 2 ? first.substr(2) : "dd.MM.yy";
+  const ScopedSettings scoped_settings(settings);
+  const platform::FixedClock clock({2025, 6, 9, 12, 0, 0, 0});
+  const platform::ScopedClock scoped_clock(clock);
+
+  platform::MemoryRegistry registry;
+  registry.CreateKey(platform::kInternationalKey);
+  if (!in.Done()) {
+    registry.SetValue(platform::kInternationalKey, "sDecimal", platform::RegValue::String(in.Line()));
+  }
+  std::vector<std::string> storage;
+  while (!in.Done() && storage.size() < 64) storage.push_back(in.Line());
+  const std::vector<std::string_view> args(storage.begin(), storage.end());
+
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = -1;
+  fuzz::Call("RunCli", [&] { status = cli::RunCli(args, registry, out, err); });
+  const std::string out_text = out.str();
+  const std::string err_text = err.str();
+  const std::string detail = "status " + std::to_string(status) + ", out: " + out_text +
+                             ", err: " + err_text;
+  Check(status == cli::kExitSuccess || status == cli::kExitFailure || status == cli::kExitUsage,
+        "an exit status other than 0, 1 or 2", detail);
+
+  cli::CommandLine command_line;
+  fuzz::Call("ParseCommandLine", [&] { command_line = cli::ParseCommandLine(args); });
+  const std::string_view usage = cli::UsageText();
+  switch (command_line.outcome) {
+    case cli::CommandLine::kMistake:
+      Check(status == cli::kExitUsage && out_text.empty() && !command_line.mistake.empty() &&
+                err_text == "discalc-cli: " + command_line.mistake + "\n" + std::string(usage),
+            "a mistake on the command line not reported with the usage text", detail);
+      return 0;
+    case cli::CommandLine::kHelp:
+      Check(status == cli::kExitSuccess && out_text == usage && err_text.empty(),
+            "--help did not print the usage text alone", detail);
+      return 0;
+    case cli::CommandLine::kRun:
+      break;
+  }
+  Check(status != cli::kExitUsage, "a valid command line refused", detail);
+
+  if (command_line.options.json) {
+    Check(err_text.empty(), "--json wrote to standard error", detail);
+    Check(Lines(out_text) == 1 && out_text.back() == '\n', "--json wrote other than one line",
+          detail);
+    const std::string_view line = std::string_view(out_text).substr(0, out_text.size() - 1);
+    Check(fuzz::IsValidUtf8(line), "a JSON line that is not valid UTF-8", detail);
+    Check(fuzz::IsJsonValue(line) && line.starts_with('{') && line.ends_with('}'),
+          "a JSON line that is no JSON object", detail);
+    if (status == cli::kExitSuccess) {
+      Check(line.ends_with("\"error\": null}"), "a success whose JSON line holds an error", detail);
+    } else {
+      Check(line.find("\"error\": {\"class\": \"E") != std::string_view::npos &&
+                line.find("\"message\": ") != std::string_view::npos &&
+                line.find("\"box\": ") != std::string_view::npos,
+            "a failure whose JSON line does not describe it", detail);
+    }
+  } else if (status == cli::kExitSuccess) {
+    Check(err_text.empty() && Lines(out_text) <= 1 &&
+              (out_text.empty() || out_text.back() == '\n'),
+          "a success that printed other than at most one line", detail);
+    Check(out_text.empty() == (command_line.options.mode < 0 || command_line.options.mode > 2),
+          "a success that printed no result, or one for no mode", detail);
+  } else {
+    Check(out_text.empty() && Lines(err_text) == 1 && err_text.back() == '\n',
+          "a failure not reported as one line on standard error", detail);
+  }
+  return 0;
+}
