@@ -99,12 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool modified_before = field.Modified();
     const int beeps_before = beeps;
     std::string name(1, action);
+    bool replaced_whole = false;  // by an assignment, a paste or a restoring Escape
 
     switch (action) {
       case 'T': {
         const std::string value = in.Line();
         name += value;
         fuzz::Call("SetText", [&] { field.SetText(value, separator); });
+        replaced_whole = true;
         const std::string expected = Fitted(value, separator);
         Check(field.Shown() == expected, "an assigned text not fitted into the template",
               value + " -> " + field.Shown() + " / expected " + expected);
@@ -122,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string clip = in.Line();
         name += clip;
         fuzz::Call("Paste", [&] { field.Paste(clip, separator); });
+        replaced_whole = true;
         Check(!field.Modified() && field.SavedText() == field.Shown(),
               "a paste that did not replace the text as a whole", name);
         break;
@@ -141,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (modified_before) {
             Check(field.Shown() == field.SavedText() && !field.Modified(),
                   "Escape did not restore the saved text", name);
+            replaced_whole = true;
           }
         } else {
           Check(used, "a movement or deletion key not used", name);
@@ -194,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 'e': {
         bool restored = false;
         fuzz::Call("Escape", [&] { restored = field.Escape(); });
+        replaced_whole = restored;
         Check(restored == modified_before && !field.Modified(),
               "Escape() restored without a change, or kept the changed flag", name);
         if (!restored) Check(field.Shown() == before, "Escape() without a change changed the text", name);
@@ -220,8 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    if (field.Shown() != before && action != 'T' && action != 'P' && action != 'e' &&
-        !(action == 'Q' && modified_before)) {
+    if (field.Shown() != before && !replaced_whole) {
       Check(field.Modified(), "a change by the user that did not set the changed flag", name);
     }
     CheckField(field, separator, separators_used, name);
