@@ -4,15 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#include "convert/failures.h"
 #include "convert/powers_of_ten.h"
-#include "convert/regional_settings.h"
 
 namespace discalc {
 namespace {
-
-constexpr std::string_view kNotInteger = "'%s' is not a valid integer value";
-constexpr std::string_view kNotFloat = "'%s' is not a valid floating point value";
 
 constexpr std::uint16_t kSignBit = ExtendedBits::kSignBit;
 constexpr std::uint16_t kExponentMask = ExtendedBits::kExponentMask;
@@ -38,12 +33,6 @@ bool IsDigit(unsigned char c) noexcept { return static_cast<unsigned>(c - '0') <
 
 // ParseIntegerText
 
-// Inlined, so that a refused text unwinds through no frame of its own: each frame costs
-// more than the whole conversion.
-[[noreturn]] [[gnu::always_inline]] inline void FailInteger(std::string_view text) {
-  RaiseConvertError(kNotInteger, text);
-}
-
 int HexDigitValue(unsigned char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -52,10 +41,6 @@ int HexDigitValue(unsigned char c) noexcept {
 }
 
 // ParseFloatText
-
-[[noreturn]] [[gnu::always_inline]] inline void FailFloat(std::string_view text) {
-  RaiseConvertError(kNotFloat, text);
-}
 
 // Builds v := v * 10 + digit with each of the two operations rounded to extended (64 bits, to
 // nearest, ties to even), as the x87 unit rounds them. Three stages give the same bits and flags:
@@ -316,45 +301,43 @@ std::string NonFinite(const ExtendedBits& bits, int width) {
 
 }  // namespace
 
-std::int32_t ParseIntegerText(std::string_view text) {
+bool TryParseIntegerText(std::string_view text, std::int32_t& result) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p != end && *p == ' ') ++p;
-  if (p == end) FailInteger(text);
+  if (p == end) return false;
 
   if (*p == '$') {
-    if (++p == end) FailInteger(text);
+    if (++p == end) return false;
     std::uint32_t value = 0;
     do {
       const int digit = HexDigitValue(*p);
       // value <= 0FFFFFFF hexadecimal, so value * 16 + 15 fits in 32 bits.
-      if (digit < 0 || value > 0x0FFFFFFFu) FailInteger(text);
+      if (digit < 0 || value > 0x0FFFFFFFu) return false;
       value = value * 16 + static_cast<std::uint32_t>(digit);
     } while (++p != end);
-    return static_cast<std::int32_t>(value);  // the 32-bit pattern: "$FFFFFFFF" is -1
+    result = static_cast<std::int32_t>(value);  // the 32-bit pattern: "$FFFFFFFF" is -1
+    return true;
   }
 
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') {
-    if (++p == end) FailInteger(text);
+    if (++p == end) return false;
   }
   std::uint32_t magnitude = 0;
   do {
     const unsigned digit = static_cast<unsigned>(*p - '0');
     // magnitude <= 214748364, so magnitude * 10 + 9 <= 2147483649 fits in 32 bits.
-    if (digit > 9 || magnitude > 214748364u) FailInteger(text);
+    if (digit > 9 || magnitude > 214748364u) return false;
     magnitude = magnitude * 10 + digit;
   } while (++p != end);
-  if (magnitude > 2147483647u) FailInteger(text);  // "-2147483648" included
+  if (magnitude > 2147483647u) return false;  // "-2147483648" included
   const auto value = static_cast<std::int32_t>(magnitude);
-  return negative ? -value : value;
+  result = negative ? -value : value;
+  return true;
 }
 
-namespace {
-
-// Both forms of ParseFloatText in one body, inlined into each, so that a refused text unwinds
-// through no extra frame.
-[[gnu::always_inline]] inline Extended ParseFloat(std::string_view text, char decimal_separator) {
+bool TryParseFloatText(std::string_view text, char decimal_separator, Extended& result) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   const auto separator = static_cast<unsigned char>(decimal_separator);
@@ -369,15 +352,15 @@ namespace {
   DigitAccumulator v;
   const unsigned char* const mantissa_start = p;
   p = v.Take(p, end);
-  if (p == nullptr) FailFloat(text);
+  if (p == nullptr) return false;
   std::int64_t fraction_digits = 0;
   if (p != end && *p == separator) {
     const unsigned char* const fraction_start = ++p;
     p = v.Take(p, end);
-    if (p == nullptr) FailFloat(text);
+    if (p == nullptr) return false;
     fraction_digits = p - fraction_start;
   }
-  if (p == mantissa_start) FailFloat(text);  // neither a digit nor the separator: "e5", "-"
+  if (p == mantissa_start) return false;  // neither a digit nor the separator: "e5", "-"
 
   std::int64_t exponent = 0;
   if (p != end && (*p == 'E' || *p == 'e')) {
@@ -392,25 +375,16 @@ namespace {
     if (exponent_negative) exponent = -exponent;
   }
   while (p != end && *p == ' ') ++p;
-  if (p != end) FailFloat(text);  // "12,5%", "1e5000" (its last "0")
+  if (p != end) return false;  // "12,5%", "1e5000" (its last "0")
 
   // Any count of fraction digits above 4999 + 5119 gives a zero; the cap keeps a text of any
   // length from wrapping the subtraction. k in [-(2^20 + 4999), 4999].
   constexpr std::int64_t kFractionDigitsCap = std::int64_t{1} << 20;
   const std::int64_t k = exponent - std::min(fraction_digits, kFractionDigitsCap);
   const Extended scaled = ScaleByPowerOfTen(v.Value(), k, v.Flags());
-  if (v.Flags() & (ext::kInvalid | ext::kOverflow)) FailFloat(text);  // "1e4933"
-  return negative ? -scaled : scaled;  // a sign flip, exact: "-0" gives negative zero
-}
-
-}  // namespace
-
-Extended ParseFloatText(std::string_view text) {
-  return ParseFloat(text, LocaleDecimalSeparator());
-}
-
-Extended ParseFloatText(std::string_view text, char decimal_separator) {
-  return ParseFloat(text, decimal_separator);
+  if (v.Flags() & (ext::kInvalid | ext::kOverflow)) return false;  // "1e4933"
+  result = negative ? -scaled : scaled;  // a sign flip, exact: "-0" gives negative zero
+  return true;
 }
 
 std::string FormatFixed(Extended value, std::int32_t width, std::int32_t decimals) {

@@ -26,18 +26,30 @@
 #include <string_view>
 
 #include "convert/extended.h"
+#include "convert/failures.h"
+#include "convert/regional_settings.h"
 
 namespace discalc {
+
+// The two parsers without their failure: false for a text that ParseIntegerText or
+// ParseFloatText refuses, with `value` left unspecified. They never throw and allocate nothing.
+bool TryParseIntegerText(std::string_view text, std::int32_t& value) noexcept;
+bool TryParseFloatText(std::string_view text, char decimal_separator, Extended& value) noexcept;
 
 // Text to a signed 32-bit integer: blanks, then either "$" and hexadecimal digits (the 32-bit
 // pattern read as signed) or an optional sign and decimal digits (-2147483647 to 2147483647),
 // then the end of the text. Raises EConvertError "'%s' is not a valid integer value" with the
 // whole text, or "Format result longer than 4096 characters" for a refused text of more than
 // 4065 characters.
-std::int32_t ParseIntegerText(std::string_view text);
+// (Inline, so that a refused text unwinds from the caller's own frame.)
+inline std::int32_t ParseIntegerText(std::string_view text) {
+  std::int32_t value;
+  if (!TryParseIntegerText(text, value)) [[unlikely]] {
+    RaiseConvertError("'%s' is not a valid integer value", text);
+  }
+  return value;
+}
 
-// Text to an extended value with LocaleDecimalSeparator(), read at each call.
-Extended ParseFloatText(std::string_view text);
 // Text to an extended value: blanks, an optional sign, digits with at most one
 // `decimal_separator` (at least one digit or the separator), an optional exponent ("E" or "e",
 // an optional sign, digits; none means 0), blanks, the end of the text. A value beyond the
@@ -45,7 +57,18 @@ Extended ParseFloatText(std::string_view text);
 // "'%s' is not a valid floating point value" with the whole text, or "Format result longer than
 // 4096 characters" for a refused text of more than 4058 characters. Never raises a
 // floating-point fault and leaves no x87 flag set.
-Extended ParseFloatText(std::string_view text, char decimal_separator);
+inline Extended ParseFloatText(std::string_view text, char decimal_separator) {
+  Extended value;
+  if (!TryParseFloatText(text, decimal_separator, value)) [[unlikely]] {
+    RaiseConvertError("'%s' is not a valid floating point value", text);
+  }
+  return value;
+}
+
+// The same with LocaleDecimalSeparator(), read at each call.
+inline Extended ParseFloatText(std::string_view text) {
+  return ParseFloatText(text, LocaleDecimalSeparator());
+}
 
 // Right-aligned text of `value` with `decimals` decimals and "." as decimal point, padded with
 // spaces in front up to `width` (at most 255; a narrower width never cuts the text). The text is

@@ -27,6 +27,15 @@ constexpr std::array<std::uint64_t, kLargestExactPower + 1> kPowersOfFive = [] {
   return powers;
 }();
 
+// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits in 64 bits: one
+// divq, where the compiler would call the general 128-bit division of the run-time library.
+std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                         std::uint64_t& remainder) noexcept {
+  std::uint64_t quotient;
+  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+  return quotient;
+}
+
 int BitLength(Uint128 x) noexcept {
   const auto high = static_cast<std::uint64_t>(x >> 64);
   if (high != 0) return 128 - std::countl_zero(high);
@@ -56,9 +65,12 @@ bool ScaleExactly(Extended value, int k, Extended& result, std::uint16_t& flags)
     exponent = field + k;
   } else {
     // significand * 2^64 / 5^|k|: at least 2^127 / 2^63, so 65 bits or more to round from.
-    const Uint128 numerator = Uint128{bits.significand} << 64;
-    exact = numerator / five;
-    sticky = numerator % five != 0;
+    // Long division in two 64-bit steps; the first remainder is below 5^|k|.
+    const std::uint64_t high = bits.significand / five;
+    std::uint64_t remainder = bits.significand % five;
+    const std::uint64_t low = DivideWide(remainder, 0, five, remainder);
+    exact = Uint128{high} << 64 | low;
+    sticky = remainder != 0;
     exponent = field - 64 + k;
   }
   // exact has 65 to 127 bits: keep the top 64.
