@@ -1,5 +1,6 @@
 #include "convert/date_text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,12 @@ class TextBuffer {
 
   // `value` in decimal, with zeros in front up to `min_digits` (at most 4).
   void PutNumber(unsigned value, int min_digits) noexcept {
+    if (value < 100 && min_digits <= 2 && size_ + 2 <= kMaxDateTextLength) {
+      // Days, months, two-digit years, hours, minutes and seconds: the usual case.
+      if (value >= 10 || min_digits == 2) data_[size_++] = static_cast<char>('0' + value / 10);
+      data_[size_++] = static_cast<char>('0' + value % 10);
+      return;
+    }
     char digits[12];  // a 32-bit unsigned has at most 10 digits
     int count = 0;
     do {
@@ -129,6 +136,16 @@ Token NextToken(std::string_view format, std::size_t at) noexcept {
   return {Tok::kText, 1, 0, format.substr(at, 1)};
 }
 
+// The characters that can start a token; every other one is copied as it stands.
+constexpr std::array<bool, 256> kStartsToken = [] {
+  std::array<bool, 256> starts{};
+  for (const char c : std::string_view("\"'/:dmyhnsztcega")) {
+    starts[static_cast<unsigned char>(c)] = true;
+    if (c >= 'a' && c <= 'z') starts[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+  }
+  return starts;
+}();
+
 // Whether an am/pm token of `format` asks for the 12-hour clock.
 bool HasAmPm(std::string_view format) noexcept {
   for (std::size_t at = 0; at < format.size();) {
@@ -153,6 +170,10 @@ class Formatter {
     enum class Clock { kUnknown, k24, k12 } clock = Clock::kUnknown;
     Tok last_letter = Tok::kText;
     for (std::size_t at = 0; at < format.size() && !out_.Full(); ) {
+      if (!kStartsToken[static_cast<unsigned char>(format[at])]) {
+        out_.Put(format[at++]);  // no letter token: the last one stays what it was
+        continue;
+      }
       const Token token = NextToken(format, at);
       at += token.length;
       const bool two = token.run >= 2;

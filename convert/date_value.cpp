@@ -65,11 +65,13 @@ bool TryDecodeDate(DateValue value, DecodedDate& date) noexcept {
   const std::int64_t time = (m < 0 ? -m : m) % kMillisecondsPerDay;
 
   date = DecodedDate{};
-  date.time_ms = static_cast<std::int32_t>(time);  // [0, 86399999]
-  date.hour = static_cast<int>(time / 3600000);
-  date.minute = static_cast<int>(time / 60000 % 60);
-  date.second = static_cast<int>(time / 1000 % 60);
-  date.millisecond = static_cast<int>(time % 1000);
+  if (time != 0) {  // most values are whole days
+    date.time_ms = static_cast<std::int32_t>(time);  // [0, 86399999]
+    date.hour = static_cast<int>(time / 3600000);
+    date.minute = static_cast<int>(time / 60000 % 60);
+    date.second = static_cast<int>(time / 1000 % 60);
+    date.millisecond = static_cast<int>(time % 1000);
+  }
   // day_part in [-2^31, 23242572], so N in [-2146789054, 23936166] fits in int32.
   date.day_number = static_cast<std::int32_t>(day_part + kDayNumberOfDateZero);
   if (date.day_number > 0) {
