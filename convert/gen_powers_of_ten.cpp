@@ -33,7 +33,7 @@ class BigUnsigned {
   int BitLength() const {
     const std::uint32_t top = limbs_.back();
     int bits = 0;
-    while ((top >> bits) != 0 && bits < 32) ++bits;
+    while (bits < 32 && (top >> bits) != 0) ++bits;  // top >> 32 would be undefined
     return static_cast<int>(limbs_.size() - 1) * 32 + bits;
   }
 
