@@ -9,7 +9,6 @@
 namespace discalc {
 namespace {
 
-constexpr std::uint16_t kSignBit = ExtendedBits::kSignBit;
 constexpr std::uint16_t kExponentMask = ExtendedBits::kExponentMask;
 constexpr int kExponentBias = ExtendedBits::kBias;
 constexpr std::uint64_t kIntegerBit = ExtendedBits::kIntegerBit;
@@ -23,7 +22,7 @@ Extended FromInteger(std::uint64_t n) noexcept {
 
 // The base-2 exponent e of a finite nonzero x (2^e <= |x| < 2^(e+1)); subnormals included.
 int Base2Exponent(const ExtendedBits& bits) noexcept {
-  const int field = bits.sign_exponent & kExponentMask;
+  const int field = bits.ExponentField();
   if (field != 0) return field - kExponentBias;
   // Exponent field 0: x = significand * 2^(-16382 - 63).
   return (63 - std::countl_zero(bits.significand)) - (kExponentBias - 1) - 63;
@@ -292,8 +291,8 @@ std::string Scientific(Normalised n, bool negative, int width) {
 std::string NonFinite(const ExtendedBits& bits, int width) {
   // An infinity has the integer bit alone; every other pattern here (a NaN, or an encoding the
   // x87 unit refuses as an operand) is written as a NaN.
-  if (bits.significand == kIntegerBit && (bits.sign_exponent & kExponentMask) == kExponentMask) {
-    return (bits.sign_exponent & kSignBit) ? RightAligned("-INF", 4, width)
+  if (bits.significand == kIntegerBit && bits.ExponentField() == kExponentMask) {
+    return bits.Negative() ? RightAligned("-INF", 4, width)
                                            : RightAligned("INF", 3, width);
   }
   return RightAligned("NAN", 3, width);
@@ -390,13 +389,13 @@ bool TryParseFloatText(std::string_view text, char decimal_separator, Extended& 
 std::string FormatFixed(Extended value, std::int32_t width, std::int32_t decimals) {
   const int w = std::min<std::int32_t>(width, kMaxWidth);  // may stay far below zero
   const ExtendedBits bits = BitsOf(value);
-  const int field = bits.sign_exponent & kExponentMask;
+  const int field = bits.ExponentField();
   // Infinities and NaNs (and the unnormal encodings, which the x87 unit treats as NaNs) cannot
   // be normalised: dividing an infinity by powers of ten never ends.
   if (field == kExponentMask || (field != 0 && (bits.significand & kIntegerBit) == 0)) {
     return NonFinite(bits, w);
   }
-  const bool negative = (bits.sign_exponent & kSignBit) != 0;
+  const bool negative = bits.Negative();
   const Extended a = FromBits(bits.significand, static_cast<std::uint16_t>(field));
 
   if (decimals < 0) return Scientific(Normalise(a), negative, w);

@@ -407,6 +407,20 @@ TEST(ParseFloatText, MessageLengthLimitAt4058Characters) {
   EXPECT_THAT([&] { ParseFloatText(too_long, ','); }, Fails<EConvertError>(kTooLong));
 }
 
+TEST(TryParse, RefusalIsAResultNotAFailure) {
+  // The forms without failure refuse any text, however long, without building a message.
+  const std::string megabytes(3 << 20, 'x');
+  std::int32_t integer = 0;
+  Extended value = 0;
+  EXPECT_FALSE(TryParseIntegerText(megabytes, integer));
+  EXPECT_FALSE(TryParseFloatText(megabytes, ',', value));
+  EXPECT_FALSE(TryParseFloatText("1e4933", ',', value));
+  ASSERT_TRUE(TryParseIntegerText("$FFFFFFFF", integer));
+  EXPECT_EQ(integer, -1);
+  ASSERT_TRUE(TryParseFloatText("12,5", ',', value));
+  EXPECT_EQ(value, 12.5L);
+}
+
 // The one-argument form reads the regional decimal separator at every call.
 class ParseFloatTextWithLocale : public ::testing::Test {
  protected:
