@@ -50,7 +50,8 @@ std::string ConvertErrorMessage(Convert convert) {
 std::string Visible(const std::string& text) {
   if (text.size() > 40) return "(" + std::to_string(text.size()) + " characters)";
   std::string shown;
-  for (const unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127) {
       shown += static_cast<char>(c);
     } else {
@@ -313,12 +314,13 @@ TEST(ParseFloatText, AgreesWithCorrectRoundingWhenOneOperationRounds) {
     const int digit_count = 1 + static_cast<int>(random() % 19);
     std::string digits;
     for (int j = 0; j < digit_count; ++j) digits += static_cast<char>('0' + random() % 10);
-    const int point = static_cast<int>(random() % (digit_count + 1));
-    const int exponent = static_cast<int>(random() % 55) - 27 + (digit_count - point);
+    const auto point = static_cast<std::size_t>(random() % static_cast<unsigned>(digit_count + 1));
+    const int exponent =
+        static_cast<int>(random() % 55) - 27 + (digit_count - static_cast<int>(point));
     const std::string mantissa = digits.substr(0, point) + "," + digits.substr(point);
     const std::string text = mantissa + "e" + std::to_string(exponent);
     std::string c_text = text;
-    c_text[static_cast<std::size_t>(point)] = '.';
+    c_text[point] = '.';
     SCOPED_TRACE(text);
     ASSERT_EQ(ParseFloatText(text, ','), std::strtold(c_text.c_str(), nullptr));
   }
