@@ -60,7 +60,8 @@ void CheckScientific(const std::string& text, std::string_view body, Extended a,
   Check(body[2] == '.' && body[digits + 2] == 'E', "scientific text out of shape", text);
   Check(body[digits + 3] == '+' || body[digits + 3] == '-', "scientific exponent without sign",
         text);
-  const std::string mantissa = std::string(1, body[1]) + std::string(body.substr(3, digits - 1));
+  std::string mantissa(1, body[1]);
+  mantissa.append(body.substr(3, digits - 1));
   Check(AllDigits(mantissa) && AllDigits(body.substr(digits + 4)),
         "scientific text with a non-digit", text);
   const int exponent = std::atoi(std::string(body.substr(digits + 4)).c_str()) *

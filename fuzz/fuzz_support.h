@@ -12,8 +12,12 @@
 //   if (outcome.failed) CheckFailure(outcome, "EConvertError", expected_message);
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -40,11 +44,11 @@ class FuzzInput {
   template <typename T>
   T Bits() noexcept {
     static_assert(std::is_trivially_copyable_v<T>);
-    unsigned char bytes[sizeof(T)] = {};
-    for (unsigned char& b : bytes) b = Byte();
-    T value;
-    __builtin_memcpy(&value, bytes, sizeof(T));
-    return value;
+    std::array<unsigned char, sizeof(T)> bytes{};
+    const std::size_t taken = std::min(sizeof(T), Remaining());
+    std::memcpy(bytes.data(), p_, taken);
+    p_ += taken;
+    return std::bit_cast<T>(bytes);
   }
 
   // A text ended by a lone "\" (the "\" and the byte after it are taken); "\\" stands for one

@@ -112,7 +112,8 @@ std::string Look(const platform::MemoryRegistry& hive, const Probes& probes) {
       } else {
         Check(!data && info->size >= 1, "an unreadable value that reads, or has no size", name);
       }
-      seen += "|" + std::to_string(value->type) + (value->readable ? "r" : "u") + value->bytes;
+      seen.append("|").append(std::to_string(value->type)).append(value->readable ? "r" : "u");
+      seen.append(value->bytes);
     }
   }
   return seen;
