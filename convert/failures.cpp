@@ -18,10 +18,6 @@ std::string FormatMessage(std::string_view message_template, std::string_view ar
   return message;
 }
 
-void RaiseConvertError(std::string_view message_template, std::string_view text) {
-  throw EConvertError(FormatMessage(message_template, text));
-}
-
 void RaiseConvertError(std::string_view message) { throw EConvertError(std::string(message)); }
 
 void RaiseRegistryError(std::string_view message_template, std::string_view value_name) {

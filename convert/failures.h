@@ -61,8 +61,13 @@ inline constexpr std::size_t kMaxMessageLength = 4096;
 std::string FormatMessage(std::string_view message_template, std::string_view arg);
 
 // EConvertError with FormatMessage(message_template, text), e.g.
-// RaiseConvertError("'%s' is not a valid integer value", "3 ").
-[[noreturn]] void RaiseConvertError(std::string_view message_template, std::string_view text);
+// RaiseConvertError("'%s' is not a valid integer value", "3 "). Always inlined, so that the
+// failure is thrown from the caller's own frame: unwinding one frame more costs about as much
+// again as the throw and the catch themselves.
+[[noreturn]] [[gnu::always_inline]] inline void RaiseConvertError(std::string_view message_template,
+                                                                std::string_view text) {
+  throw EConvertError(FormatMessage(message_template, text));
+}
 // EConvertError with a fixed message, e.g. "Invalid argument to date encode".
 [[noreturn]] void RaiseConvertError(std::string_view message);
 // ERegistryException with FormatMessage(message_template, value_name).
