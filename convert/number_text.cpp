@@ -70,14 +70,20 @@ class DigitAccumulator {
       if (stage_ == Stage::kExact) return p;
     }
     if (stage_ == Stage::kRounded) {
+      // Locals, which the compiler keeps in registers across the loop.
+      Rounded v{significand_, exponent_, false};
       for (; p != end && IsDigit(*p); ++p) {
-        if (exponent_ > kRoundedLimit) {
-          value_ = FromBits(significand_, static_cast<std::uint16_t>(exponent_ + 63 + kExponentBias));
+        if (v.exponent > kRoundedLimit) {
+          value_ = FromBits(v.significand,
+                            static_cast<std::uint16_t>(v.exponent + 63 + kExponentBias));
           stage_ = Stage::kX87;
           break;
         }
-        RoundedStep(static_cast<unsigned>(*p - '0'));
+        RoundedStep(v, static_cast<unsigned>(*p - '0'));
       }
+      significand_ = v.significand;
+      exponent_ = v.exponent;
+      if (v.inexact) flags_ = static_cast<std::uint16_t>(flags_ | ext::kInexact);
       if (stage_ == Stage::kRounded) return p;
     }
     for (; p != end && IsDigit(*p); ++p) {
@@ -112,43 +118,52 @@ class DigitAccumulator {
   static constexpr Extended kTen = 10;
   static constexpr Extended kDigits[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-  // v = significand_ * 2^exponent_, significand_ in [2^63, 2^64), exponent_ in [-3, 16000].
-  void RoundedStep(unsigned digit) noexcept {
+  // v = significand * 2^exponent, significand in [2^63, 2^64), exponent in [-3, 16000].
+  struct Rounded {
+    std::uint64_t significand;
+    int exponent;
+    bool inexact;
+  };
+
+  static void RoundedStep(Rounded& v, unsigned digit) noexcept {
     // v * 10: the significand times 10 has 67 or 68 bits.
-    Round(Uint128{significand_} * 10);
+    const Uint128 product = Uint128{v.significand} * 10;
+    Round(v, static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product));
     if (digit == 0) return;
-    if (exponent_ >= 5) {
+    if (v.exponent >= 5) {
       // A unit in the last place is 32 or more, so a digit stays below half of it: v is
       // unchanged, and the addition was inexact.
-      flags_ = static_cast<std::uint16_t>(flags_ | ext::kInexact);
+      v.inexact = true;
       return;
     }
-    // exponent_ in [0, 4]: v + digit as an integer of at most 69 bits.
-    const Uint128 sum = (Uint128{significand_} << exponent_) + digit;
-    exponent_ = 0;
-    Round(sum);
+    // exponent in [0, 4]: v + digit as an integer of at most 69 bits.
+    std::uint64_t high = v.exponent == 0 ? 0 : v.significand >> (64 - v.exponent);
+    const std::uint64_t low = (v.significand << v.exponent) + digit;
+    if (low < digit) ++high;  // the carry of the addition
+    v.exponent = 0;
+    Round(v, high, low);
   }
 
-  // Replaces v by x * 2^exponent_ (x at least 2^63) rounded to 64 bits, ties to even.
-  void Round(Uint128 x) noexcept {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    const int shift = high == 0 ? 0 : 64 - std::countl_zero(high);  // bits beyond 64, at most 5
-    if (shift == 0) {
-      significand_ = static_cast<std::uint64_t>(x);
+  // Replaces v by (high * 2^64 + low) * 2^exponent, at least 2^63 and below 2^69, rounded to
+  // 64 bits, ties to even.
+  static void Round(Rounded& v, std::uint64_t high, std::uint64_t low) noexcept {
+    if (high == 0) {
+      v.significand = low;
       return;
     }
-    std::uint64_t top = static_cast<std::uint64_t>(x >> shift);
-    const std::uint64_t rest = static_cast<std::uint64_t>(x) & ((std::uint64_t{1} << shift) - 1);
+    const int shift = 64 - std::countl_zero(high);  // the bits beyond 64, in [1, 5]
+    std::uint64_t top = (low >> shift) | (high << (64 - shift));
+    const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    exponent_ += shift;
-    if (rest != 0) flags_ = static_cast<std::uint16_t>(flags_ | ext::kInexact);
+    v.exponent += shift;
+    if (rest != 0) v.inexact = true;
     if (rest > half || (rest == half && (top & 1) != 0)) {
       if (++top == 0) {  // carried out of the 64 bits
         top = kIntegerBit;
-        ++exponent_;
+        ++v.exponent;
       }
     }
-    significand_ = top;
+    v.significand = top;
   }
 
   Stage stage_ = Stage::kExact;

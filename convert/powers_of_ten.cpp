@@ -27,12 +27,42 @@ constexpr std::array<std::uint64_t, kLargestExactPower + 1> kPowersOfFive = [] {
   return powers;
 }();
 
-// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits in 64 bits: one
-// divq, where the compiler would call the general 128-bit division of the run-time library.
-std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                         std::uint64_t& remainder) noexcept {
-  std::uint64_t quotient;
-  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+// Division by 5^k through a precomputed reciprocal (Moller and Granlund, "Improved division by
+// invariant integers", 2011): exact quotient and remainder, at the cost of two multiplications
+// where a divide instruction takes several times as long.
+struct Divisor {
+  std::uint64_t normalised;  // 5^k shifted left until its top bit is set
+  std::uint64_t reciprocal;  // floor((2^128 - 1) / normalised) - 2^64
+  int shift;                 // that shift
+};
+
+constexpr std::array<Divisor, kLargestExactPower + 1> kDivisors = [] {
+  std::array<Divisor, kLargestExactPower + 1> divisors{};
+  for (std::size_t k = 0; k < divisors.size(); ++k) {
+    const int shift = std::countl_zero(kPowersOfFive[k]);
+    const std::uint64_t normalised = kPowersOfFive[k] << shift;
+    const auto reciprocal = static_cast<std::uint64_t>(~Uint128{0} / normalised);  // - 2^64
+    divisors[k] = {normalised, reciprocal, shift};
+  }
+  return divisors;
+}();
+
+// (high * 2^64 + low) / d.normalised for high < d.normalised: the quotient, and the remainder
+// in `remainder`.
+std::uint64_t DivideNormalised(std::uint64_t high, std::uint64_t low, const Divisor& d,
+                               std::uint64_t& remainder) noexcept {
+  const Uint128 estimate = Uint128{d.reciprocal} * high + (Uint128{high + 1} << 64) + low;
+  auto quotient = static_cast<std::uint64_t>(estimate >> 64);
+  std::uint64_t rest = low - quotient * d.normalised;  // modulo 2^64
+  if (rest > static_cast<std::uint64_t>(estimate)) {
+    --quotient;
+    rest += d.normalised;
+  }
+  if (rest >= d.normalised) {
+    ++quotient;
+    rest -= d.normalised;
+  }
+  remainder = rest;
   return quotient;
 }
 
@@ -65,12 +95,16 @@ bool ScaleExactly(Extended value, int k, Extended& result, std::uint16_t& flags)
     exponent = field + k;
   } else {
     // significand * 2^64 / 5^|k|: at least 2^127 / 2^63, so 65 bits or more to round from.
-    // Long division in two 64-bit steps; the first remainder is below 5^|k|.
-    const std::uint64_t high = bits.significand / five;
-    std::uint64_t remainder = bits.significand % five;
-    const std::uint64_t low = DivideWide(remainder, 0, five, remainder);
+    // Long division of significand * 2^(64 + shift), three words, by 5^|k| * 2^shift, in two
+    // steps of two words each; each step's top word is below the divisor.
+    const Divisor& d = kDivisors[static_cast<std::size_t>(-k)];
+    const std::uint64_t top_word = d.shift == 0 ? 0 : bits.significand >> (64 - d.shift);
+    std::uint64_t remainder;
+    const std::uint64_t high =
+        DivideNormalised(top_word, bits.significand << d.shift, d, remainder);
+    const std::uint64_t low = DivideNormalised(remainder, 0, d, remainder);
     exact = Uint128{high} << 64 | low;
-    sticky = remainder != 0;
+    sticky = remainder != 0;  // the remainder times 2^shift
     exponent = field - 64 + k;
   }
   // exact has 65 to 127 bits: keep the top 64.
