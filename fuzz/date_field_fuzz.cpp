@@ -17,7 +17,8 @@
 // appended when absent, kept to its last two characters or padded with blanks in front). An
 // assignment that changes the text, a paste and a restoring Escape clear the changed flag and
 // make the shown text the saved one; only typing, deleting and cutting set it. A refused
-// character beeps and changes nothing; Copy gives the selected cells as shown.
+// character beeps and changes nothing; a digit typed on one selected digit cell goes into it;
+// Copy gives the selected cells as shown.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -212,7 +213,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: {
         const char c = action == 'k' ? in.Char() : action;
         name = std::string("typed ") + c;
+        const int cursor = field.SelLength() == 1 ? field.SelStart() : -1;
         fuzz::Call("KeyPress", [&] { field.KeyPress(c, separator); });
+        if (c >= '0' && c <= '9' && c != separator && cursor >= 0 && !IsSeparatorCell(cursor)) {
+          Check(field.Shown()[static_cast<std::size_t>(cursor)] == c,
+                "a digit typed on a digit cell did not go into it", name);
+        }
         if (beeps != beeps_before) {
           Check(beeps == beeps_before + 1, "one refused character beeped more than once", name);
           Check(field.Shown() == before && field.Modified() == modified_before,
