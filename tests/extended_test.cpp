@@ -106,6 +106,29 @@ TEST(Extended, QuietOperationsReportInsteadOfRaising) {
   EXPECT_NE(flags & ext::kUnderflow, 0);
 }
 
+TEST(Extended, UncheckedOperationsMatchTheQuietOnesAndLeaveNoFlag) {
+  struct Row {
+    Extended a;
+    Extended b;
+  };
+  const Row rows[] = {
+      {1.0L / 3.0L, 1e17L},  // inexact, as in the digit string
+      {2.5L, 1.0L},          // a tie for the rounding to an integer
+      {-3.5L, 1.0L},
+      {1e-4000L, 1e-4000L},  // underflow
+      {std::numeric_limits<Extended>::max(), 2.0L},  // overflow: an infinity, no failure
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<double>(row.a));
+    std::uint16_t flags = 0;
+    const Extended product = ext::quiet::Mul(row.a, row.b, flags);
+    const Extended unchecked = ext::unchecked::Mul(row.a, row.b);
+    EXPECT_TRUE(product == unchecked || (std::isnan(product) && std::isnan(unchecked)));
+    EXPECT_EQ(ext::unchecked::RoundToIntegral(row.a), ext::quiet::RoundToIntegral(row.a, flags));
+    EXPECT_EQ(ext::PendingFlags(), 0);
+  }
+}
+
 TEST(Extended, LeavesNoFlagAndTheCallersControlWord) {
   const std::uint16_t before = ext::ControlWord();
   EXPECT_ANY_THROW(ext::Div(1.0L, 0.0L));
