@@ -3,41 +3,12 @@
 #include <cstdint>
 
 #include "convert/error_text.h"
+#include "platform/utf8.h"
 
 namespace discalc::cli {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The length of the valid UTF-8 sequence of two to four bytes that starts `text`, or 0.
-std::size_t MultiByteSequenceLength(std::string_view text) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  // The range of the second byte narrows for the leads that could start an overlong form, a
-  // surrogate (U+D800..U+DFFF) or a code point above U+10FFFF.
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < second_low || byte(1) > second_high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 void AppendEscapedControl(std::string& out, unsigned char c) {
   switch (c) {
@@ -80,7 +51,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = MultiByteSequenceLength(text.substr(i));
+    const std::size_t length = platform::Utf8CharLength(text.substr(i));
     if (length == 0) {
       out += kReplacement;
       ++i;

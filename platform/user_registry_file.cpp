@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/locale_items.h"
+#include "platform/utf8.h"
 
 namespace discalc::platform {
 namespace {
@@ -76,35 +77,6 @@ bool Utf16LeToUtf8(std::string_view bytes, std::string& out, bool lenient) {
     out.push_back(kBadUnit);
   }
   return true;
-}
-
-// The length of the well-formed UTF-8 character at the start of `text`, or 0 (overlong forms,
-// surrogates and code points above 10FFFF are not well formed).
-std::size_t Utf8CharLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
 }
 
 bool IsValidUtf8(std::string_view text, bool& ascii) {
