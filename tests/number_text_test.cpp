@@ -20,6 +20,8 @@
 namespace discalc {
 namespace {
 
+using testing::ExtendedHex;
+
 using ::discalc::testing::Fails;
 using namespace std::string_literals;
 
@@ -337,18 +339,6 @@ Extended AccumulateOnTheX87(const std::string& digits) {
   return v;
 }
 
-std::string Bytes(Extended x) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &x, sizeof bytes);
-  std::string hex;
-  for (int i = 9; i >= 0; --i) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    hex += kHex[bytes[i] >> 4];
-    hex += kHex[bytes[i] & 15];
-  }
-  return hex;
-}
-
 TEST(ParseFloatText, LongDigitStringsRoundEachStepAsTheX87Does) {
   // Past 2^64 every step of the accumulation rounds. Whole numbers of 20 to 60 digits (no
   // scaling), rich in the ties that 20-digit numbers give, must come out as the x87 unit's own
@@ -362,9 +352,9 @@ TEST(ParseFloatText, LongDigitStringsRoundEachStepAsTheX87Does) {
     }
     const Extended expected = AccumulateOnTheX87(digits);
     const Extended parsed = ParseFloatText(digits, ',');
-    if (Bytes(parsed) != Bytes(expected)) {
-      ADD_FAILURE() << digits << ": " << Bytes(parsed) << ", the x87 unit gives "
-                    << Bytes(expected);
+    if (ExtendedHex(parsed) != ExtendedHex(expected)) {
+      ADD_FAILURE() << digits << ": " << ExtendedHex(parsed) << ", the x87 unit gives "
+                    << ExtendedHex(expected);
       break;
     }
   }
@@ -375,7 +365,7 @@ TEST(ParseFloatText, LongDigitStringsRoundEachStepAsTheX87Does) {
       digits += static_cast<char>('0' + random() % 10);
     }
     SCOPED_TRACE(length);
-    EXPECT_EQ(Bytes(ParseFloatText(digits, ',')), Bytes(AccumulateOnTheX87(digits)));
+    EXPECT_EQ(ExtendedHex(ParseFloatText(digits, ',')), ExtendedHex(AccumulateOnTheX87(digits)));
   }
 }
 
@@ -610,7 +600,7 @@ TEST(FormatFixed, DigitsBelowTenAreThoseOfTheX87Product) {
     const std::string expected = digits.substr(0, 1) + "." + digits.substr(1);
     const std::string text = FormatFixed(value, 0, 17);
     if (text != expected) {
-      ADD_FAILURE() << Bytes(value) << ": " << text << ", the x87 unit gives " << expected;
+      ADD_FAILURE() << ExtendedHex(value) << ": " << text << ", the x87 unit gives " << expected;
       break;
     }
   }

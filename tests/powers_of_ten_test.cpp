@@ -16,20 +16,9 @@
 namespace discalc {
 namespace {
 
-using Limits = std::numeric_limits<Extended>;
+using testing::ExtendedHex;
 
-// The ten significant bytes of an extended value (the rest of a long double is padding).
-std::string Bytes(Extended x) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &x, sizeof bytes);
-  std::string hex;
-  for (int i = 9; i >= 0; --i) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    hex += kHex[bytes[i] >> 4];
-    hex += kHex[bytes[i] & 15];
-  }
-  return hex;
-}
+using Limits = std::numeric_limits<Extended>;
 
 // glibc's strtold rounds correctly: an independent source of the nearest extended value.
 Extended NearestByLibrary(int k) {
@@ -53,17 +42,17 @@ TEST(PowersOfTen, EveryTableEntryIsTheNearestExtendedValue) {
     for (int i = 0; i < table.count; ++i) {
       const int k = i * table.step;
       SCOPED_TRACE(std::string(table.name) + " 10^" + std::to_string(k));
-      EXPECT_EQ(Bytes(table.entries[i]), Bytes(NearestByLibrary(k)));
+      EXPECT_EQ(ExtendedHex(table.entries[i]), ExtendedHex(NearestByLibrary(k)));
     }
   }
 }
 
 TEST(PowersOfTen, TablesEndWhereTheScalingNeedsThem) {
   // 10^4608 is the largest factor: 9 * 512, with 10^4932 the largest power in range.
-  EXPECT_EQ(Bytes(powers_of_ten::kLarge[powers_of_ten::kLargeCount - 1]),
-            Bytes(NearestByLibrary(4608)));
-  EXPECT_EQ(Bytes(powers_of_ten::kMedium[powers_of_ten::kMediumCount - 1]),
-            Bytes(NearestByLibrary(480)));
+  EXPECT_EQ(ExtendedHex(powers_of_ten::kLarge[powers_of_ten::kLargeCount - 1]),
+            ExtendedHex(NearestByLibrary(4608)));
+  EXPECT_EQ(ExtendedHex(powers_of_ten::kMedium[powers_of_ten::kMediumCount - 1]),
+            ExtendedHex(NearestByLibrary(480)));
 }
 
 TEST(ScaleByPowerOfTen, ExactWhileThePowerIsExact) {
@@ -73,7 +62,7 @@ TEST(ScaleByPowerOfTen, ExactWhileThePowerIsExact) {
     SCOPED_TRACE(k);
     std::uint16_t flags = 0;
     const Extended up = ScaleByPowerOfTen(1, k, flags);
-    EXPECT_EQ(Bytes(up), Bytes(NearestByLibrary(k)));
+    EXPECT_EQ(ExtendedHex(up), ExtendedHex(NearestByLibrary(k)));
     EXPECT_EQ(ScaleByPowerOfTen(up, -k, flags), 1.0L);
     EXPECT_EQ(flags & ~ext::kInexact, 0);
   }
@@ -119,9 +108,9 @@ TEST(ScaleByPowerOfTen, OneExactFactorGivesTheBitsAndFlagsOfTheX87Operation) {
                                      : ext::quiet::Div(value, factor, expected_flags);
     std::uint16_t flags = 0;
     const Extended scaled = ScaleByPowerOfTen(value, k, flags);
-    if (Bytes(scaled) != Bytes(expected) || flags != expected_flags) {
-      ADD_FAILURE() << "value " << Bytes(value) << " k " << k << ": " << Bytes(scaled) << " flags "
-                    << flags << ", the x87 unit gives " << Bytes(expected) << " flags "
+    if (ExtendedHex(scaled) != ExtendedHex(expected) || flags != expected_flags) {
+      ADD_FAILURE() << "value " << ExtendedHex(value) << " k " << k << ": " << ExtendedHex(scaled) << " flags "
+                    << flags << ", the x87 unit gives " << ExtendedHex(expected) << " flags "
                     << expected_flags;
       break;
     }
@@ -147,7 +136,7 @@ TEST(ScaleByPowerOfTen, RoundingUpToAPowerOfTwoCarriesIntoTheExponent) {
         const Extended expected = up ? ext::quiet::Mul(value, factor, expected_flags)
                                      : ext::quiet::Div(value, factor, expected_flags);
         std::uint16_t flags = 0;
-        EXPECT_EQ(Bytes(ScaleByPowerOfTen(value, up ? k : -k, flags)), Bytes(expected));
+        EXPECT_EQ(ExtendedHex(ScaleByPowerOfTen(value, up ? k : -k, flags)), ExtendedHex(expected));
         EXPECT_EQ(flags, expected_flags);
       }
     }

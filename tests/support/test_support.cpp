@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <cstring>
+
 #include "convert/extended.h"
 
 namespace discalc::testing {
@@ -24,4 +26,17 @@ const bool kRegistered = [] {
 }();
 
 }  // namespace
+
+std::string ExtendedHex(long double x) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &x, sizeof bytes);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (int i = 9; i >= 0; --i) {
+    hex += kHex[bytes[i] >> 4];
+    hex += kHex[bytes[i] & 15];
+  }
+  return hex;
+}
+
 }  // namespace discalc::testing

@@ -22,4 +22,8 @@ auto Fails(const std::string& message) {
   return ::testing::ThrowsMessage<Kind>(::testing::StrEq(message));
 }
 
+// The ten significant bytes of an extended value in hexadecimal, sign and exponent first (the
+// rest of a long double is padding): a failure then shows which bits differ.
+std::string ExtendedHex(long double x);
+
 }  // namespace discalc::testing
