@@ -1,9 +1,11 @@
-// discalc-cli's logic over any command line, regional settings and decimal separator value.
+// discalc-cli's logic over any command line, regional settings and user registry.
 //
 // Input, line by line: the first line holds the locale's decimal separator, the date separator,
-// then the short date format; the second line is the text of "sDecimal" (the value is missing
-// when the line is missing); every further line is one argument. The clock stands at
-// 9 June 2025, so that the default dates are fixed.
+// how the registry is given ("f" a user registry file, "v" a decimal separator value, anything
+// else neither), then the short date format. For "f" the second line is the file's length in
+// bytes and that many bytes follow: the file, applied over the key of the regional settings,
+// empty at first. For "v" the second line is the text of "sDecimal". Every further line is one
+// argument. The clock stands at 9 June 2025, so that the default dates are fixed.
 //
 // Checked: the exit status is 0, 1 or 2. A mistake on the command line (2) prints nothing to
 // standard output and "discalc-cli: <mistake>" and the usage text to standard error; --help (0)
@@ -12,6 +14,8 @@
 // box text after a failure, and nothing to standard error. Without it a success prints at most
 // one line and a failure exactly one line to standard error.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -43,14 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegionalSettings settings;
   settings.decimal_separator = first.size() > 0 ? first[0] : ',';
   settings.date_separator = first.size() > 1 ? first[1] : '.';
-  settings.short_date_format = first.size() > 2 ? first.substr(2) : "dd.MM.yy";
+  const char registry_kind = first.size() > 2 ? first[2] : 'v';
+  settings.short_date_format = first.size() > 3 ? first.substr(3) : "dd.MM.yy";
   const ScopedSettings scoped_settings(settings);
   const platform::FixedClock clock({2025, 6, 9, 12, 0, 0, 0});
   const platform::ScopedClock scoped_clock(clock);
 
   platform::MemoryRegistry registry;
   registry.CreateKey(platform::kInternationalKey);
-  if (!in.Done()) {
+  if (registry_kind == 'f') {
+    const std::size_t length = std::strtoul(in.Line().c_str(), nullptr, 10);
+    std::string file;
+    while (!in.Done() && file.size() < length) file.push_back(in.Char());
+    std::ostringstream complaints;
+    fuzz::Call("ApplyRegistryFile", [&] {
+      platform::ApplyRegistryFile(file, "user.reg", registry, complaints, "UTF-8");
+    });
+  } else if (registry_kind == 'v') {
     registry.SetValue(platform::kInternationalKey, "sDecimal", platform::RegValue::String(in.Line()));
   }
   std::vector<std::string> storage;
@@ -65,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string err_text = err.str();
   const std::string detail = "status " + std::to_string(status) + ", out: " + out_text +
                              ", err: " + err_text;
+  // For whoever writes seeds: what each input does.
+  if (std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  %s\n", detail.c_str());
   Check(status == cli::kExitSuccess || status == cli::kExitFailure || status == cli::kExitUsage,
         "an exit status other than 0, 1 or 2", detail);
 
