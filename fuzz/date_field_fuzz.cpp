@@ -18,7 +18,8 @@
 // assignment that changes the text, a paste and a restoring Escape clear the changed flag and
 // make the shown text the saved one; only typing, deleting and cutting set it. A refused
 // character beeps and changes nothing; a digit typed on one selected digit cell goes into it;
-// Copy gives the selected cells as shown.
+// from such a cursor Left, Right, Home, End, Backspace and Delete go and blank as the field's
+// rules say; Copy gives the selected cells as shown.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -57,6 +58,26 @@ std::string Fitted(std::string_view value, char separator) {
 }
 
 bool IsSeparatorCell(int cell) { return cell == 2 || cell == 5; }
+
+// The digit cell after `cell`, or 8 past the last; the one before it, or the first.
+int NextDigitCell(int cell) {
+  ++cell;
+  return IsSeparatorCell(cell) ? cell + 1 : cell;
+}
+int PreviousDigitCell(int cell) {
+  if (cell == 0) return 0;
+  --cell;
+  return IsSeparatorCell(cell) ? cell - 1 : cell;
+}
+
+// The cells other than `cell` are as they were.
+bool OthersUnchanged(const std::string& before, const std::string& after, int cell) {
+  for (int i = 0; i < 8; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (i != cell && before[at] != after[at]) return false;
+  }
+  return true;
+}
 
 void CheckField(const DateField& field, char separator, const std::set<char>& separators_used,
                 std::string_view action) {
@@ -99,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = field.Shown();
     const bool modified_before = field.Modified();
     const int beeps_before = beeps;
+    // The overwrite cursor: one digit cell selected, or -1.
+    const int cursor_before = field.SelLength() == 1 && !IsSeparatorCell(field.SelStart())
+                                  ? field.SelStart()
+                                  : -1;
     std::string name(1, action);
     bool replaced_whole = false;  // by an assignment, a paste or a restoring Escape
 
@@ -140,6 +165,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto key = static_cast<DateField::Key>(index);
         bool used = false;
         fuzz::Call("KeyDown", [&] { used = field.KeyDown(key, shift); });
+        if (!shift && cursor_before >= 0) {
+          const int c = cursor_before;
+          const auto cursor_is = [&field](int cell) {
+            return field.SelStart() == cell && field.SelLength() == (cell < 8 ? 1 : 0);
+          };
+          const std::string& after = field.Shown();
+          switch (key) {
+            case DateField::Key::kRight:
+              Check(cursor_is(NextDigitCell(c)), "Right did not go to the next digit cell", name);
+              break;
+            case DateField::Key::kLeft:
+              Check(cursor_is(PreviousDigitCell(c)), "Left did not go to the digit cell before",
+                    name);
+              break;
+            case DateField::Key::kHome:
+              Check(cursor_is(0), "Home did not go to the first cell", name);
+              break;
+            case DateField::Key::kEnd:
+              Check(cursor_is(8), "End did not go past the last cell", name);
+              break;
+            case DateField::Key::kBackspace: {
+              const int p = PreviousDigitCell(c);
+              Check(c == 0 ? after == before && cursor_is(0)
+                           : after[static_cast<std::size_t>(p)] == ' ' &&
+                                 OthersUnchanged(before, after, p) && cursor_is(p),
+                    "Backspace did not blank the digit cell before and go there", name);
+              break;
+            }
+            case DateField::Key::kDelete:
+              Check(after[static_cast<std::size_t>(c)] == ' ' && OthersUnchanged(before, after, c),
+                    "Delete did not blank the selected cell alone", name);
+              break;
+            default:
+              break;
+          }
+        }
         if (key == DateField::Key::kEscape) {
           Check(used == modified_before, "Escape used without a change to undo, or not used", name);
           if (modified_before) {

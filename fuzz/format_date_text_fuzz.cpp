@@ -8,7 +8,8 @@
 // (NaN, an infinity, a day beyond -2147483648..23242572), as EConvertError "Invalid argument to
 // date decode"; and for every value that decodes, the format "yyyy/mm/dd" gives the date that an
 // independent day count gives (the value times 86400000 rounded to whole milliseconds, the day
-// truncated toward zero, a day number of 0 or below written as zeros).
+// truncated toward zero, a day number of 0 or below written as zeros), and "mmmm|dddd|mmm|ddd|
+// d/m/yy" its names from the settings and its short numbers, cut after 256 characters.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,5 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected =
       padded(c.year, 4) + sep + padded(c.month, 2) + sep + padded(c.day, 2);
   fuzz::Check(ymd == expected, "a value decoded to another date", shown_value + ymd);
+  if (n <= 0) return 0;
+
+  // The names and the short numbers of that date, the day names indexed by N mod 7 from Sunday.
+  std::string named;
+  fuzz::Call("FormatDateText",
+             [&] { named = FormatDateText(value, "mmmm|dddd|mmm|ddd|d/m/yy", settings); });
+  const auto month = static_cast<std::size_t>(c.month - 1);
+  const auto weekday = static_cast<std::size_t>(n % 7);
+  std::string expected_named = settings.long_month_names[month] + "|" +
+                               settings.long_day_names[weekday] + "|" +
+                               settings.short_month_names[month] + "|" +
+                               settings.short_day_names[weekday] + "|";
+  expected_named.append(std::to_string(c.day)).append(1, sep).append(std::to_string(c.month));
+  expected_named.append(1, sep).append(padded(c.year % 100, 2));
+  fuzz::Check(named == expected_named.substr(0, 256), "a date named otherwise",
+              shown_value + named);
   return 0;
 }
