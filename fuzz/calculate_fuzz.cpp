@@ -81,7 +81,8 @@ RegistrySetup MakeRegistry(char kind, const std::string& data) {
       setup.failure = kInvalidType;
       return setup;
     case 'b':
-      setup.registry.SetValue(key, "sDecimal", platform::RegValue{platform::kRegBinary, data, true});
+      setup.registry.SetValue(key, "sDecimal",
+                              platform::RegValue{platform::kRegBinary, data, true});
       if (data.empty()) {
         setup.separator.clear();  // a size of 0 gives the empty text, whatever the type
       } else {
@@ -105,7 +106,8 @@ RegistrySetup MakeRegistry(char kind, const std::string& data) {
 void Normalise(std::string& text, const std::string& separator) {
   if (separator.empty()) return;
   if (const std::size_t dot = text.find('.'); dot != std::string::npos) text[dot] = separator[0];
-  if (const std::size_t comma = text.find(','); comma != std::string::npos) text[comma] = separator[0];
+  if (const std::size_t comma = text.find(','); comma != std::string::npos)
+    text[comma] = separator[0];
 }
 
 void SetEdit(std::string& field, const std::string& text) {
@@ -194,11 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CalculatorFields fields;
   fields.RadioGroup1ItemIndex = static_cast<signed char>(at(0, '0')) - '0';
   const char reckoning = at(1, 'c');
-  fields.CheckBox2State = reckoning == 'c'   ? cbChecked
-                          : reckoning == 'u' ? cbUnchecked
-                          : reckoning == 'g' ? cbGrayed
-                                             : static_cast<CheckBoxState>(
-                                                   static_cast<unsigned char>(reckoning) % 3);
+  fields.CheckBox2State =
+      reckoning == 'c'   ? cbChecked
+      : reckoning == 'u' ? cbUnchecked
+      : reckoning == 'g' ? cbGrayed
+                         : static_cast<CheckBoxState>(static_cast<unsigned char>(reckoning) % 3);
   fields.MaskEdit2.SetText(in.Line());
   fields.MaskEdit3.SetText(in.Line());
   fields.MaskEdit1 = in.Line();
@@ -208,8 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CalculatorFields plain = fields;
   const CalculatorFields before = fields;
-  const fuzz::Outcome outcome =
-      fuzz::Call("Calculate", [&] { Calculate(fields, setup.registry); });
+  const fuzz::Outcome outcome = fuzz::Call("Calculate", [&] { Calculate(fields, setup.registry); });
   int step = 0;
   const fuzz::Outcome expected =
       fuzz::Call("the plain reading", [&] { PlainCalculate(plain, setup, step); });
@@ -217,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string detail = Describe(before) + " -> " + Describe(fields) + " / " +
                              outcome.class_name + ": " + outcome.message;
   // For whoever writes seeds: what each input does.
-  if (std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  %s\n", detail.c_str());
+  if (std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr)
+    std::fprintf(stderr, "  %s\n", detail.c_str());
   Check(outcome.failed == expected.failed && outcome.class_name == expected.class_name &&
             outcome.message == expected.message,
         "the command ended otherwise than its plain reading",
@@ -228,9 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         detail + " / expected " + Describe(plain));
   Check(fields.Edit1 == before.Edit1 && fields.MaskEdit2.Shown() == before.MaskEdit2.Shown(),
         "the command wrote the decimal places or today's date", detail);
-  const bool wrote_number = !outcome.failed && (fields.RadioGroup1ItemIndex == 0 ||
-                                                fields.RadioGroup1ItemIndex == 1);
-  const std::string& output = fields.RadioGroup1ItemIndex == 0 ? fields.MaskEdit4 : fields.MaskEdit1;
+  const bool wrote_number =
+      !outcome.failed && (fields.RadioGroup1ItemIndex == 0 || fields.RadioGroup1ItemIndex == 1);
+  const std::string& output =
+      fields.RadioGroup1ItemIndex == 0 ? fields.MaskEdit4 : fields.MaskEdit1;
   if (wrote_number) Check(output.size() <= 255, "a result text longer than 255 characters", detail);
   if (!wrote_number || fields.RadioGroup1ItemIndex != 1) {
     Check(fields.MaskEdit1.size() == before.MaskEdit1.size(), "the discount field changed length",

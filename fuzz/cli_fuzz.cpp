@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::ApplyRegistryFile(file, "user.reg", registry, complaints, "UTF-8");
     });
   } else if (registry_kind == 'v') {
-    registry.SetValue(platform::kInternationalKey, "sDecimal", platform::RegValue::String(in.Line()));
+    registry.SetValue(platform::kInternationalKey, "sDecimal",
+                      platform::RegValue::String(in.Line()));
   }
   std::vector<std::string> storage;
   while (!in.Done() && storage.size() < 64) storage.push_back(in.Line());
@@ -76,10 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Call("RunCli", [&] { status = cli::RunCli(args, registry, out, err); });
   const std::string out_text = out.str();
   const std::string err_text = err.str();
-  const std::string detail = "status " + std::to_string(status) + ", out: " + out_text +
-                             ", err: " + err_text;
+  const std::string detail =
+      "status " + std::to_string(status) + ", out: " + out_text + ", err: " + err_text;
   // For whoever writes seeds: what each input does.
-  if (std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  %s\n", detail.c_str());
+  if (std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr)
+    std::fprintf(stderr, "  %s\n", detail.c_str());
   Check(status == cli::kExitSuccess || status == cli::kExitFailure || status == cli::kExitUsage,
         "an exit status other than 0, 1 or 2", detail);
 
@@ -118,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a failure whose JSON line does not describe it", detail);
     }
   } else if (status == cli::kExitSuccess) {
-    Check(err_text.empty() && Lines(out_text) <= 1 &&
-              (out_text.empty() || out_text.back() == '\n'),
+    Check(err_text.empty() && Lines(out_text) <= 1 && (out_text.empty() || out_text.back() == '\n'),
           "a success that printed other than at most one line", detail);
     Check(out_text.empty() == (command_line.options.mode < 0 || command_line.options.mode > 2),
           "a success that printed no result, or one for no mode", detail);

@@ -6,8 +6,8 @@
 //   k<c>       type the character c     L R H E U D B X Q   Left, Right, Home, End, Up, Down,
 //   +<key>     the key with Shift                          Backspace, Delete, Escape (as keys)
 //   s<a><b>    select b cells from a (signed bytes)        a   select all
-//   c<a>       click cell a (a signed byte)                f<r> focus (r % 3: keyboard, window, mouse)
-//   x          cut      y   copy      e   Escape()          /<c>  the separator becomes c
+//   c<a>       click cell a (a signed byte)                f<r> focus (r % 3: keyboard, window,
+//   mouse) x          cut      y   copy      e   Escape()          /<c>  the separator becomes c
 //   any other byte is typed as a character.
 //
 // After every action: eight cells shown; the text read is eight characters with the separator in
@@ -96,9 +96,9 @@ void CheckField(const DateField& field, char separator, const std::set<char>& se
     }
   }
   Check(field.SavedText().size() == 8, "a saved text that is not eight characters", action);
-  Check(field.SelStart() >= 0 && field.SelLength() >= 0 &&
-            field.SelStart() + field.SelLength() <= 8,
-        "a selection outside the field", action);
+  Check(
+      field.SelStart() >= 0 && field.SelLength() >= 0 && field.SelStart() + field.SelLength() <= 8,
+      "a selection outside the field", action);
 }
 
 }  // namespace
@@ -121,9 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool modified_before = field.Modified();
     const int beeps_before = beeps;
     // The overwrite cursor: one digit cell selected, or -1.
-    const int cursor_before = field.SelLength() == 1 && !IsSeparatorCell(field.SelStart())
-                                  ? field.SelStart()
-                                  : -1;
+    const int cursor_before =
+        field.SelLength() == 1 && !IsSeparatorCell(field.SelStart()) ? field.SelStart() : -1;
     std::string name(1, action);
     bool replaced_whole = false;  // by an assignment, a paste or a restoring Escape
 
@@ -156,7 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case '+':
-      case 'L': case 'R': case 'H': case 'E': case 'U': case 'D': case 'B': case 'X': case 'Q': {
+      case 'L':
+      case 'R':
+      case 'H':
+      case 'E':
+      case 'U':
+      case 'D':
+      case 'B':
+      case 'X':
+      case 'Q': {
         const bool shift = action == '+';
         const char key_name = shift ? in.Char() : action;
         const std::string_view keys = "LRHEUDBXQ";
@@ -226,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Call("Select", [&] { field.Select(start, length); });
         break;
       }
-      case 'a': fuzz::Call("SelectAll", [&] { field.SelectAll(); }); break;
+      case 'a':
+        fuzz::Call("SelectAll", [&] { field.SelectAll(); });
+        break;
       case 'c': {
         const int cell = static_cast<std::int8_t>(in.Byte());
         fuzz::Call("Click", [&] { field.Click(cell); });
@@ -239,8 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 'x': {
-        const std::string selected = field.Shown().substr(
-            static_cast<std::size_t>(field.SelStart()), static_cast<std::size_t>(field.SelLength()));
+        const std::string selected =
+            field.Shown().substr(static_cast<std::size_t>(field.SelStart()),
+                                 static_cast<std::size_t>(field.SelLength()));
         std::optional<std::string> cut;
         fuzz::Call("Cut", [&] { cut = field.Cut(); });
         Check(cut.has_value() == !selected.empty() && (!cut || *cut == selected),
@@ -248,8 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 'y': {
-        const std::string selected = field.Shown().substr(
-            static_cast<std::size_t>(field.SelStart()), static_cast<std::size_t>(field.SelLength()));
+        const std::string selected =
+            field.Shown().substr(static_cast<std::size_t>(field.SelStart()),
+                                 static_cast<std::size_t>(field.SelLength()));
         std::optional<std::string> copy;
         fuzz::Call("Copy", [&] { copy = field.Copy(); });
         Check(copy.has_value() == !selected.empty() && (!copy || *copy == selected),
@@ -263,7 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         replaced_whole = restored;
         Check(restored == modified_before && !field.Modified(),
               "Escape() restored without a change, or kept the changed flag", name);
-        if (!restored) Check(field.Shown() == before, "Escape() without a change changed the text", name);
+        if (!restored)
+          Check(field.Shown() == before, "Escape() without a change changed the text", name);
         break;
       }
       case '/':

@@ -32,10 +32,10 @@ struct Civil {
 Civil FromDayNumber(std::int64_t n) {
   const std::int64_t z = n - 1 + 306;  // days since 1 March 0000, n >= 1 so z >= 306
   const std::int64_t era = z / 146097;
-  const std::int64_t doe = z - era * 146097;                                  // [0, 146096]
+  const std::int64_t doe = z - era * 146097;                                       // [0, 146096]
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);            // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                 // [0, 11]
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const std::int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
   const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(text.size() <= 256, "a date text longer than 256 characters", detail);
 
   std::string ymd;
-  fuzz::Call("FormatDateText",
-             [&] { ymd = FormatDateText(value, "yyyy/mm/dd", settings); });
+  fuzz::Call("FormatDateText", [&] { ymd = FormatDateText(value, "yyyy/mm/dd", settings); });
   const std::int64_t n = *day + 693594;
   const Civil c = n <= 0 ? Civil{0, 0, 0} : FromDayNumber(n);
   const auto padded = [](std::int64_t number, std::size_t width) {
@@ -106,10 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              [&] { named = FormatDateText(value, "mmmm|dddd|mmm|ddd|d/m/yy", settings); });
   const auto month = static_cast<std::size_t>(c.month - 1);
   const auto weekday = static_cast<std::size_t>(n % 7);
-  std::string expected_named = settings.long_month_names[month] + "|" +
-                               settings.long_day_names[weekday] + "|" +
-                               settings.short_month_names[month] + "|" +
-                               settings.short_day_names[weekday] + "|";
+  std::string expected_named =
+      settings.long_month_names[month] + "|" + settings.long_day_names[weekday] + "|" +
+      settings.short_month_names[month] + "|" + settings.short_day_names[weekday] + "|";
   expected_named.append(std::to_string(c.day)).append(1, sep).append(std::to_string(c.month));
   expected_named.append(1, sep).append(padded(c.year % 100, 2));
   fuzz::Check(named == expected_named.substr(0, 256), "a date named otherwise",

@@ -54,8 +54,7 @@ Extended ValueFrom(discalc::fuzz::FuzzInput& in, bool extended) {
 
 void CheckScientific(const std::string& text, std::string_view body, Extended a, bool negative,
                      std::size_t digits) {
-  Check(body.size() == digits + 8, "scientific text of the wrong length",
-        text);
+  Check(body.size() == digits + 8, "scientific text of the wrong length", text);
   Check(body[0] == (negative ? '-' : ' '), "scientific text with the wrong sign", text);
   Check(body[2] == '.' && body[digits + 2] == 'E', "scientific text out of shape", text);
   Check(body[digits + 3] == '+' || body[digits + 3] == '-', "scientific exponent without sign",
@@ -64,8 +63,8 @@ void CheckScientific(const std::string& text, std::string_view body, Extended a,
   mantissa.append(body.substr(3, digits - 1));
   Check(AllDigits(mantissa) && AllDigits(body.substr(digits + 4)),
         "scientific text with a non-digit", text);
-  const int exponent = std::atoi(std::string(body.substr(digits + 4)).c_str()) *
-                       (body[digits + 3] == '-' ? -1 : 1);
+  const int exponent =
+      std::atoi(std::string(body.substr(digits + 4)).c_str()) * (body[digits + 3] == '-' ? -1 : 1);
   if (a == 0) {
     Check(mantissa.find_first_not_of('0') == std::string::npos && exponent == 0,
           "zero in scientific notation not as 0.0...E+0000", text);
@@ -79,15 +78,18 @@ void CheckScientific(const std::string& text, std::string_view body, Extended a,
   std::snprintf(exact, sizeof exact, "%.30Le", a);
   const char* e = std::strchr(exact, 'e');
   const int exact_exponent = std::atoi(e + 1);
-  const long double exact_mantissa = std::strtold(std::string(exact, static_cast<std::size_t>(e - exact)).c_str(), nullptr);
+  const long double exact_mantissa =
+      std::strtold(std::string(exact, static_cast<std::size_t>(e - exact)).c_str(), nullptr);
   const int shift = exponent - exact_exponent;
   Check(shift == 0 || shift == 1, "scientific exponent off", text);
-  const long double shown = std::strtold(mantissa.c_str(), nullptr) *
-                            std::pow(10.0L, static_cast<long double>(shift) - static_cast<long double>(digits - 1));
+  const long double shown =
+      std::strtold(mantissa.c_str(), nullptr) *
+      std::pow(10.0L, static_cast<long double>(shift) - static_cast<long double>(digits - 1));
   const long double unit =
       std::pow(10.0L, static_cast<long double>(shift) - static_cast<long double>(digits - 1));
   const long double tolerance = unit / 2 + exact_mantissa * 1e-17L;
-  Check(std::fabs(shown - exact_mantissa) <= tolerance, "scientific text shows another value", text);
+  Check(std::fabs(shown - exact_mantissa) <= tolerance, "scientific text shows another value",
+        text);
 }
 
 void CheckFixed(const std::string& text, std::string_view body, Extended a, bool negative, int d) {
@@ -132,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decimals = in.Bits<std::int32_t>();
   }
   if (control & 4) {
-    width = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{decimals} + 5, INT32_MAX));
+    width =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{decimals} + 5, INT32_MAX));
   }
 
   std::string text;

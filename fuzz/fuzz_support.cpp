@@ -192,13 +192,20 @@ class JsonReader {
   bool Value(int depth) {
     if (depth > kMaxDepth) return false;
     switch (Peek()) {
-      case '{': return Object(depth);
-      case '[': return Array(depth);
-      case '"': return String();
-      case 't': return Literal("true");
-      case 'f': return Literal("false");
-      case 'n': return Literal("null");
-      default: return Number();
+      case '{':
+        return Object(depth);
+      case '[':
+        return Array(depth);
+      case '"':
+        return String();
+      case 't':
+        return Literal("true");
+      case 'f':
+        return Literal("false");
+      case 'n':
+        return Literal("null");
+      default:
+        return Number();
     }
   }
 
@@ -255,11 +262,9 @@ class JsonReader {
 
   bool Number() {
     Take('-');
-    if (Take('0')) {
-    } else if (IsDigit(Peek())) {
+    if (!Take('0')) {  // no leading zeros
+      if (!IsDigit(Peek())) return false;
       while (IsDigit(Peek())) ++i_;
-    } else {
-      return false;
     }
     if (Take('.')) {
       if (!IsDigit(Peek())) return false;

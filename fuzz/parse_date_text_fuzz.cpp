@@ -80,9 +80,18 @@ std::optional<DateValue> Expected(std::string_view text, std::string_view format
   enum { kDmy, kMdy, kYmd } order = kMdy;
   for (const char c : format) {
     const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower == 'd') { order = kDmy; break; }
-    if (lower == 'm') { order = kMdy; break; }
-    if (lower == 'y' || lower == 'e') { order = kYmd; break; }
+    if (lower == 'd') {
+      order = kDmy;
+      break;
+    }
+    if (lower == 'm') {
+      order = kMdy;
+      break;
+    }
+    if (lower == 'y' || lower == 'e') {
+      order = kYmd;
+      break;
+    }
   }
   Reader r(text, separator);
   if (!format.empty() && format[0] == 'g') r.SkipToDigit();
@@ -93,14 +102,19 @@ std::optional<DateValue> Expected(std::string_view text, std::string_view format
   std::int64_t year;
   int month, day;
   if (three) {
-    if (order == kDmy) year = n3, month = n2, day = n1;
-    else if (order == kMdy) year = n3, month = n1, day = n2;
-    else year = n1, month = n2, day = n3;
+    if (order == kDmy)
+      year = n3, month = n2, day = n1;
+    else if (order == kMdy)
+      year = n3, month = n1, day = n2;
+    else
+      year = n1, month = n2, day = n3;
     if (year <= 99) year += 100 * (std::int64_t{current_year} / 100);
   } else {
     year = current_year;
-    if (order == kDmy) day = n1, month = n2;
-    else month = n1, day = n2;
+    if (order == kDmy)
+      day = n1, month = n2;
+    else
+      month = n1, day = n2;
   }
   r.Separator();
   r.SkipBlanks();
@@ -125,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = in.Rest();
 
   DateValue value = 0;
-  const fuzz::Outcome outcome = fuzz::Call(
-      "ParseDateText", [&] { value = ParseDateText(text, settings, current_year); });
+  const fuzz::Outcome outcome =
+      fuzz::Call("ParseDateText", [&] { value = ParseDateText(text, settings, current_year); });
   DateValue tried = -1e9;
   bool tried_ok = false;
   fuzz::Call("TryParseDateText",

@@ -25,8 +25,8 @@ namespace {
 struct Reading {
   bool valid = false;
   bool negative = false;
-  std::string digits;       // the significant digits, integer and fraction, leading zeros dropped
-  std::int64_t scale = 0;   // the value is digits * 10^scale
+  std::string digits;      // the significant digits, integer and fraction, leading zeros dropped
+  std::int64_t scale = 0;  // the value is digits * 10^scale
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -54,7 +54,8 @@ Reading Read(std::string_view text, char separator) {
     ++i;
     bool exponent_negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-    while (i < n && IsDigit(text[i]) && exponent < 500) exponent = exponent * 10 + (text[i++] - '0');
+    while (i < n && IsDigit(text[i]) && exponent < 500)
+      exponent = exponent * 10 + (text[i++] - '0');
     if (exponent_negative) exponent = -exponent;
   }
   while (i < n && text[i] == ' ') ++i;
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr long double kMax = std::numeric_limits<long double>::max();
 
   if (std::isinf(exact) || exact > kMax * (1 - tolerance)) {
-    if (lead >= 4933) fuzz::Check(outcome.failed, "a value beyond the extended range accepted", text);
+    if (lead >= 4933)
+      fuzz::Check(outcome.failed, "a value beyond the extended range accepted", text);
   } else if (lead <= 4931) {
     fuzz::Check(!outcome.failed, "a valid text refused", text);
     const long double magnitude = std::fabs(value);

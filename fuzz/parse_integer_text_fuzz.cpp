@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   std::int32_t value = 0;
-  const fuzz::Outcome outcome = fuzz::Call("ParseIntegerText", [&] { value = ParseIntegerText(text); });
+  const fuzz::Outcome outcome =
+      fuzz::Call("ParseIntegerText", [&] { value = ParseIntegerText(text); });
   const std::optional<std::int32_t> expected = Expected(text);
   if (expected) {
     fuzz::Check(!outcome.failed, "a valid integer text refused", text);

@@ -43,7 +43,8 @@ std::string ToUtf16Le(std::string_view utf8) {
     const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
     for (int k = 1; k < length; ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+      code =
+          (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
     }
     i += static_cast<std::size_t>(length);
     if (code >= 0x10000) {
@@ -74,7 +75,8 @@ Probes ProbesOf(std::string_view file) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.starts_with('[')) {
       const std::size_t close = line.rfind(']');
-      std::string_view path = line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
+      std::string_view path =
+          line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
       if (path.starts_with('-')) path.remove_prefix(1);
       const std::size_t slash = path.find('\\');
       probes.keys.emplace_back(slash == std::string_view::npos ? "" : path.substr(slash + 1));
@@ -98,7 +100,8 @@ std::string Look(const platform::MemoryRegistry& hive, const Probes& probes) {
       const platform::RegValue* value = hive.FindValue(key, name);
       const auto info = opened->QueryInfo(name);
       const auto data = opened->QueryData(name);
-      Check(info.has_value() == (value != nullptr), "QueryInfo disagrees with the stored value", name);
+      Check(info.has_value() == (value != nullptr), "QueryInfo disagrees with the stored value",
+            name);
       if (value == nullptr) {
         Check(!data, "data of a value that does not exist", name);
         seen += "|-";
@@ -144,8 +147,8 @@ void CheckComplaints(const std::string& complaints, std::size_t lines) {
       }
       Check(number >= 1, "a complaint about line 0", line);
     }
-    Check(rest.starts_with(": ") && rest.size() > 2, "a complaint not of the form <file>:<line>: <what>",
-          line);
+    Check(rest.starts_with(": ") && rest.size() > 2,
+          "a complaint not of the form <file>:<line>: <what>", line);
   }
 }
 
@@ -184,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string seen = Look(once.hive, probes);
 
   const Applied twice = Apply(file, codeset, 2);
-  Check(Look(twice.hive, probes) == seen, "a file that gives another hive when applied again", file);
+  Check(Look(twice.hive, probes) == seen, "a file that gives another hive when applied again",
+        file);
   Check(twice.complaints == once.complaints, "a file that complains otherwise when applied again",
         file);
 

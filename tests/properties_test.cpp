@@ -92,8 +92,8 @@ TEST_P(ModesAreInverses, DiscountAndMaturityComeBackFromTheYield) {
     std::snprintf(discount_text, sizeof discount_text, "%d,%04d", units / 10000, units % 10000);
     const double discount = ext::ToDouble(ParseFloatText(discount_text, ','));
     const std::string maturity = FormatDateText(kToday + t);
-    SCOPED_TRACE(std::string("discount ") + discount_text + ", maturity " + maturity +
-                 ", days " + std::to_string(t));
+    SCOPED_TRACE(std::string("discount ") + discount_text + ", maturity " + maturity + ", days " +
+                 std::to_string(t));
 
     CalculatorFields yield_run = Fields(0, discount_text, "", maturity);
     Calculate(yield_run, registry_);
@@ -155,13 +155,14 @@ TEST_P(ModesAreInverses, DiscountAndMaturityComeBackFromTheYield) {
   EXPECT_GT(dates_checked, decimals >= 3 ? 280 : 150);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reckonings, ModesAreInverses,
-    ::testing::Combine(::testing::Values(cbUnchecked, cbChecked), ::testing::Values(20, 6, 3, 0)),
-    [](const auto& test) {
-      return std::string(std::get<0>(test.param) == cbChecked ? "InvestedFunds" : "FaceValue") +
-             "With" + std::to_string(std::get<1>(test.param)) + "Decimals";
-    });
+INSTANTIATE_TEST_SUITE_P(Reckonings, ModesAreInverses,
+                         ::testing::Combine(::testing::Values(cbUnchecked, cbChecked),
+                                            ::testing::Values(20, 6, 3, 0)),
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) == cbChecked ? "InvestedFunds"
+                                                                                   : "FaceValue") +
+                                  "With" + std::to_string(std::get<1>(test.param)) + "Decimals";
+                         });
 
 // A result text converts back to the value it shows: within half a unit of its last decimal (or
 // of its last significant digit in the scientific notation), plus the digits the text carries at
@@ -246,8 +247,8 @@ TEST_P(DateTextRoundTrip, EveryDateOfTheCenturyReadsBack) {
     DateValue direct = 0;
     DateValue through_field = 0;
     const bool read = TryParseDateText(text, settings, kCurrentYear, direct);
-    const bool read_from_field =
-        TryParseDateText(field.Text(settings.date_separator), settings, kCurrentYear, through_field);
+    const bool read_from_field = TryParseDateText(field.Text(settings.date_separator), settings,
+                                                  kCurrentYear, through_field);
     if (!read || direct != day || !read_from_field || through_field != day) {
       ADD_FAILURE() << "day " << day << ": \"" << text << "\", field \""
                     << field.Text(settings.date_separator) << "\"";
