@@ -143,7 +143,9 @@ bool DateField::KeyDown(Key key, bool shift) {
       } else if (several) {
         Place(DigitCellFrom(start));
       } else {
-        Place(std::max(PreviousDigitCell(active_), 0));
+        // From the one selected cell, also when the active end lies past the last cell (after
+        // Shift+Right on it).
+        Place(std::max(PreviousDigitCell(start), 0));
       }
       return true;
     }

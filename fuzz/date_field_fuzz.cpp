@@ -21,6 +21,8 @@
 // from such a cursor Left, Right, Home, End, Backspace and Delete go and blank as the field's
 // rules say; Copy gives the selected cells as shown.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -109,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char separator = in.Done() ? '.' : in.Char();
   std::set<char> separators_used = {separator};
 
+  const bool verbose = std::getenv("DISCALC_FUZZ_VERBOSE") != nullptr;
   int beeps = 0;
   DateField field(separator);
   field.SetBeepHandler([&beeps] { ++beeps; });
@@ -306,6 +309,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (field.Shown() != before && !replaced_whole) {
       Check(field.Modified(), "a change by the user that did not set the changed flag", name);
+    }
+    // For whoever writes seeds: what each action does.
+    if (verbose) {
+      std::fprintf(stderr, "  %-12s \"%s\" selection %d+%d%s\n", fuzz::Printable(name).c_str(),
+                   fuzz::Printable(field.Shown()).c_str(), field.SelStart(), field.SelLength(),
+                   field.Modified() ? " changed" : "");
     }
     CheckField(field, separator, separators_used, name);
   }
