@@ -48,13 +48,7 @@ class CalculateTest : public ::testing::Test {
  protected:
   CalculateTest() { registry_.SetValue(kKey, "sDecimal", RegValue::String(",")); }
 
-  static RegionalSettings Settings() {
-    RegionalSettings settings;
-    settings.decimal_separator = ',';
-    settings.short_date_format = "dd.MM.yy";
-    settings.date_separator = '.';
-    return settings;
-  }
+  static RegionalSettings Settings() { return testing::DayMonthYearSettings(); }
 
   static CalculatorFields Fields(const Inputs& in) {
     CalculatorFields fields;

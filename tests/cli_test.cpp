@@ -180,13 +180,7 @@ class CliTest : public ::testing::Test {
  protected:
   CliTest() { registry_.SetValue(kKey, "sDecimal", RegValue::String(",")); }
 
-  static RegionalSettings Settings() {
-    RegionalSettings settings;
-    settings.decimal_separator = ',';
-    settings.short_date_format = "dd.MM.yy";
-    settings.date_separator = '.';
-    return settings;
-  }
+  static RegionalSettings Settings() { return testing::DayMonthYearSettings(); }
 
   struct Result {
     int status;

@@ -44,13 +44,7 @@ class ModesAreInverses : public ::testing::TestWithParam<std::tuple<CheckBoxStat
     registry_.SetValue("Control Panel\\International", "sDecimal", RegValue::String(","));
   }
 
-  static RegionalSettings Settings() {
-    RegionalSettings settings;
-    settings.decimal_separator = ',';
-    settings.short_date_format = "dd.MM.yy";
-    settings.date_separator = '.';
-    return settings;
-  }
+  static RegionalSettings Settings() { return testing::DayMonthYearSettings(); }
 
   CalculatorFields Fields(int mode, const std::string& discount, const std::string& yield,
                           const std::string& maturity) const {
