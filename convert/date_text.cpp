@@ -265,11 +265,15 @@ class Formatter {
   }
 
   void DayName(const std::array<std::string, 7>& names) noexcept {
-    if (date_.day_of_week >= 1 && date_.day_of_week <= 7) out_.Put(names[static_cast<std::size_t>(date_.day_of_week - 1)]);
+    if (date_.day_of_week >= 1 && date_.day_of_week <= 7) {
+      out_.Put(names[static_cast<std::size_t>(date_.day_of_week - 1)]);
+    }
   }
 
   void MonthName(const std::array<std::string, 12>& names) noexcept {
-    if (date_.month >= 1 && date_.month <= 12) out_.Put(names[static_cast<std::size_t>(date_.month - 1)]);
+    if (date_.month >= 1 && date_.month <= 12) {
+      out_.Put(names[static_cast<std::size_t>(date_.month - 1)]);
+    }
   }
 
   const DecodedDate& date_;
