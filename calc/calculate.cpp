@@ -53,11 +53,8 @@ double AnnualYield(double discount, Extended days, bool invested) {
 
 // Mode 1: the discount from the annual yield and the days to maturity.
 double Discount(double yield, Extended days, bool invested) {
-  if (!invested) {
-    const Extended product = ext::Mul(days, yield);
-    return ext::ToDouble(ext::Div(product, kDaysPerYear));
-  }
   const Extended product = ext::Mul(days, yield);
+  if (!invested) return ext::ToDouble(ext::Div(product, kDaysPerYear));
   const double a = ext::ToDouble(ext::Mul(product, kHundred));
   const Extended scaled = ext::Mul(kOneHundredth, a);
   const Extended divisor = ext::Add(scaled, kHundredDaysPerYear);
