@@ -174,11 +174,62 @@ def write_xpm(path):
     path.write_text(text)
 
 
+def _hex(c):
+    return "#%02x%02x%02x" % tuple(round(v) for v in c)
+
+
+def _num(v):
+    return ("%.3f" % v).rstrip("0").rstrip(".")
+
+
+def write_svg(path):
+    """The same coins as vector shapes on the same 32-unit square."""
+    line = 0.66
+    half = line / 2
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 32 32">',
+           "  <title>discalc: a pile of gold coins</title>",
+           "  <defs>",
+           '    <linearGradient id="side" x1="0" y1="0" x2="1" y2="0">',
+           f'      <stop offset="0" stop-color="{_hex(_mix(SIDE_DARK, SIDE_LIGHT, 0.1))}"/>',
+           f'      <stop offset="0.375" stop-color="{_hex(SIDE_LIGHT)}"/>',
+           f'      <stop offset="0.79" stop-color="{_hex(SIDE_DARK)}"/>',
+           "    </linearGradient>",
+           '    <linearGradient id="face" x1="0.2" y1="0.1" x2="0.8" y2="0.9">',
+           f'      <stop offset="0" stop-color="{_hex(FACE_LIGHT)}"/>',
+           f'      <stop offset="1" stop-color="{_hex(FACE_DARK)}"/>',
+           "    </linearGradient>",
+           "  </defs>",
+           f'  <g stroke="{_hex(OUTLINE)}" stroke-width="{_num(line)}">']
+    rim_colour = _hex(_mix(RIM, FACE_LIGHT, 0.25))
+    ring_colour = _hex(_mix(RIM, FACE_DARK, 0.5))
+    for cx, cy, rx, ry, t in COINS:
+        rim = 0.9 * rx / 9.6
+        l, r = cx - rx + half, cx + rx - half
+        out.append(f'    <path fill="url(#side)" d="M{_num(l)} {_num(cy)}V{_num(cy + t)}'
+                   f'A{_num(rx - half)} {_num(ry - half)} 0 0 0 {_num(r)} {_num(cy + t)}'
+                   f'V{_num(cy)}Z"/>')
+        out.append(f'    <ellipse fill="url(#face)" cx="{_num(cx)}" cy="{_num(cy)}" '
+                   f'rx="{_num(rx - half)}" ry="{_num(ry - half)}"/>')
+        out.append(f'    <ellipse fill="none" stroke="{rim_colour}" stroke-width="{_num(rim)}" '
+                   f'cx="{_num(cx)}" cy="{_num(cy)}" rx="{_num(rx - line - rim / 2)}" '
+                   f'ry="{_num(ry - line - rim / 2)}"/>')
+        ix, iy = rx * 0.62, ry * 0.62
+        out.append(f'    <path fill="none" stroke="{ring_colour}" stroke-width="{_num(0.85 * line)}" '
+                   f'd="M{_num(cx - ix)} {_num(cy)}A{_num(ix)} {_num(iy)} 0 0 0 '
+                   f'{_num(cx + ix)} {_num(cy)}"/>')
+        out.append(f'    <ellipse fill="{_hex(SHINE)}" stroke="none" cx="{_num(cx - rx * 0.38)}" '
+                   f'cy="{_num(cy - ry * 0.30)}" rx="{_num(rx * 0.20)}" ry="{_num(ry * 0.22)}"/>')
+    out += ["  </g>", "</svg>", ""]
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("\n".join(out))
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent
     for size in SIZES:
         write_png(here / "hicolor" / f"{size}x{size}" / "apps" / f"{ICON_NAME}.png",
                   render(size, 4 if size <= 64 else 3))
+    write_svg(here / "hicolor" / "scalable" / "apps" / f"{ICON_NAME}.svg")
     if "--window" in sys.argv[1:]:
         write_xpm(here.parent.parent / "main_form" / "icons" / "mainicon.xpm")
 
