@@ -5,6 +5,12 @@ discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The Debian packages every build needs.
 discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 
+# What scripts/check-install needs besides: the validators of the launcher entry and the AppStream
+# metadata, groff for the manual pages, file and dpkg-shlibdeps for cpack's Debian package, and an
+# X server with its tools and ImageMagick for the look at the installed window's icon.
+discalc_install_check_packages=(desktop-file-utils appstream groff-base file dpkg-dev xvfb x11-utils
+  imagemagick)
+
 # Installs the named Debian packages that are missing: directly as root, otherwise through sudo.
 discalc_ensure_packages() {
   local missing=() pkg
