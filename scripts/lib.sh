@@ -5,6 +5,10 @@ discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The Debian packages every build needs.
 discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 
+# The window's: Qt 6 Widgets with its X11 platform plugin, and the fonts that stand in for the
+# form's "MS Sans Serif" (DejaVu Sans) and "Arial" (Liberation Sans).
+discalc_window_packages=(qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation)
+
 # What scripts/check-install needs besides: the validators of the launcher entry and the AppStream
 # metadata, groff for the manual pages, file and dpkg-shlibdeps for cpack's Debian package, and an
 # X server with its tools and ImageMagick for the look at the installed window's icon.

@@ -1,0 +1,250 @@
+#include "main_form/date_field_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace discalc::form {
+
+std::string DateFieldBytes(const QString& text) {
+  std::string bytes;
+  for (const char32_t c : text.toUcs4()) {
+    bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return bytes;
+}
+
+DateFieldEdit::DateFieldEdit(QWidget* parent) : QLineEdit(parent) {
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setAcceptDrops(false);
+  setDragEnabled(false);
+  model_.SetBeepHandler([] { QApplication::beep(); });
+  // Whatever writes into the line edit past the model is undone: the model's text is the text.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!showing_) Show();
+  });
+  Show();
+}
+
+void DateFieldEdit::SetText(std::string_view text) {
+  model_.SetText(text);
+  Show();
+}
+
+void DateFieldEdit::SetModel(const DateField& model) {
+  model_ = model;
+  model_.SetBeepHandler([] { QApplication::beep(); });
+  Show();
+}
+
+void DateFieldEdit::Show() {
+  showing_ = true;
+  const QString shown = QString::fromLatin1(model_.Shown().data(),
+                                            static_cast<qsizetype>(model_.Shown().size()));
+  if (QLineEdit::text() != shown) QLineEdit::setText(shown);
+  const int start = model_.SelStart();
+  const int length = model_.SelLength();
+  if (!hasFocus()) {
+    // Like every edit field, an unfocused one hides its selection; it is shown again with the
+    // focus.
+    deselect();
+  } else if (length > 0) {
+    setSelection(start, length);
+  } else {
+    deselect();
+    setCursorPosition(start);
+  }
+  showing_ = false;
+}
+
+bool DateFieldEdit::UsesKey(int key, Qt::KeyboardModifiers modifiers) const {
+  static_cast<void>(modifiers);
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return true;
+    case Qt::Key_Escape:
+      return model_.Modified();
+    default:
+      return false;
+  }
+}
+
+void DateFieldEdit::EnterFromWindow() {
+  model_.FocusIn(DateField::FocusReason::kWindow);
+  Show();
+}
+
+void DateFieldEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyToClipboard();
+  } else if (event->matches(QKeySequence::Cut)) {
+    CutToClipboard();
+  } else if (event->matches(QKeySequence::Paste)) {
+    PasteFromClipboard();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    model_.SelectAll();
+  } else {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl_or_alt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    using Key = DateField::Key;
+    std::optional<Key> key;
+    switch (event->key()) {
+      case Qt::Key_Left: key = Key::kLeft; break;
+      case Qt::Key_Right: key = Key::kRight; break;
+      case Qt::Key_Home: key = Key::kHome; break;
+      case Qt::Key_End: key = Key::kEnd; break;
+      case Qt::Key_Up: key = Key::kUp; break;
+      case Qt::Key_Down: key = Key::kDown; break;
+      case Qt::Key_Backspace: key = Key::kBackspace; break;
+      case Qt::Key_Delete: key = Key::kDelete; break;
+      case Qt::Key_Escape: key = Key::kEscape; break;
+      default: break;
+    }
+    if (key) {
+      if (!model_.KeyDown(*key, shift)) {
+        event->ignore();  // Escape with nothing to restore goes on to the window
+        return;
+      }
+    } else if (!ctrl_or_alt && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+      for (const char c : DateFieldBytes(event->text())) model_.KeyPress(c);
+    } else {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+  Show();
+}
+
+int DateFieldEdit::CellAt(const QPoint& pos) {
+  // The character under the pointer: the nearest boundary half a digit to the left of it.
+  const int half_digit = fontMetrics().horizontalAdvance(QLatin1Char('0')) / 2;
+  return cursorPositionAt(pos - QPoint(half_digit, 0));
+}
+
+void DateFieldEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    drag_anchor_ = CellAt(event->position().toPoint());
+    model_.Click(drag_anchor_);
+    Show();
+  }
+  event->accept();
+}
+
+void DateFieldEdit::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && drag_anchor_ >= 0) {
+    const int here = cursorPositionAt(event->position().toPoint());
+    if (here != drag_anchor_) {
+      const int start = std::min(here, drag_anchor_);
+      model_.Select(start, std::abs(here - drag_anchor_));
+      Show();
+    }
+  }
+  event->accept();
+}
+
+void DateFieldEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    drag_anchor_ = -1;
+  } else if (event->button() == Qt::MiddleButton) {
+    const QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      model_.Click(CellAt(event->position().toPoint()));
+      PasteText(clipboard->text(QClipboard::Selection));
+    }
+  }
+  event->accept();
+}
+
+void DateFieldEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    model_.SelectAll();
+    Show();
+  }
+  event->accept();
+}
+
+void DateFieldEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      model_.FocusIn(DateField::FocusReason::kKeyboard);
+      break;
+    case Qt::MouseFocusReason:
+      model_.FocusIn(DateField::FocusReason::kMouse);
+      break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+      // Back from another window or a menu: the field is where it was.
+      if (left_for_window_) break;
+      model_.FocusIn(DateField::FocusReason::kWindow);
+      break;
+    default:
+      model_.FocusIn(DateField::FocusReason::kWindow);
+      break;
+  }
+  left_for_window_ = false;
+  Show();
+}
+
+void DateFieldEdit::focusOutEvent(QFocusEvent* event) {
+  left_for_window_ = event->reason() == Qt::ActiveWindowFocusReason ||
+                     event->reason() == Qt::PopupFocusReason;
+  QLineEdit::focusOutEvent(event);
+  Show();
+}
+
+void DateFieldEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const bool selected = model_.SelLength() > 0;
+  menu.addAction(tr("Cu&t"), this, [this] { CutToClipboard(); })->setEnabled(selected);
+  menu.addAction(tr("&Copy"), this, [this] { CopyToClipboard(); })->setEnabled(selected);
+  menu.addAction(tr("&Paste"), this, [this] { PasteFromClipboard(); })
+      ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  menu.addSeparator();
+  menu.addAction(tr("Select All"), this, [this] {
+    model_.SelectAll();
+    Show();
+  });
+  menu.exec(event->globalPos());
+}
+
+void DateFieldEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // Input methods are off for this field; a commit that still arrives is typed.
+  for (const char c : DateFieldBytes(event->commitString())) model_.KeyPress(c);
+  event->accept();
+  Show();
+}
+
+void DateFieldEdit::CopyToClipboard() {
+  if (const std::optional<std::string> copied = model_.Copy()) {
+    QApplication::clipboard()->setText(QString::fromLatin1(copied->data(),
+                                                           static_cast<qsizetype>(copied->size())));
+  }
+}
+
+void DateFieldEdit::CutToClipboard() {
+  if (const std::optional<std::string> cut = model_.Cut()) {
+    QApplication::clipboard()->setText(
+        QString::fromLatin1(cut->data(), static_cast<qsizetype>(cut->size())));
+  }
+  Show();
+}
+
+void DateFieldEdit::PasteFromClipboard() { PasteText(QApplication::clipboard()->text()); }
+
+void DateFieldEdit::PasteText(const QString& text) {
+  model_.Paste(DateFieldBytes(text));
+  Show();
+}
+
+}  // namespace discalc::form

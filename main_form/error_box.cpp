@@ -1,0 +1,59 @@
+#include "main_form/error_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <new>
+
+#include "convert/error_text.h"
+#include "convert/failures.h"
+
+namespace discalc::form {
+
+void ShowErrorBox(QWidget* owner, const std::string& message) {
+  // A pressed button or a drag in progress ends first.
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+
+  const QString text = QString::fromStdString(ErrorBoxText(message));
+  QPointer<QWidget> was_active = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
+                  QMessageBox::Ok, owner);
+  box.setObjectName("ErrorBox");
+  box.setWindowModality(Qt::ApplicationModal);
+  QWidget* top = owner ? owner->window() : nullptr;
+  if (top && (top->windowFlags() & Qt::WindowStaysOnTopHint)) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  box.exec();
+  if (was_active) was_active->activateWindow();
+}
+
+std::string FailureMessage(const std::exception& failure) {
+  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return "Out of memory";
+  return failure.what();
+}
+
+void Dispatch(QWidget* owner, const std::function<void()>& handler) noexcept {
+  std::string message;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& failure) {
+    try {
+      message = FailureMessage(failure);
+    } catch (...) {
+      message = "Out of memory";
+    }
+  } catch (...) {
+    message = "Unknown exception";
+  }
+  try {
+    ShowErrorBox(owner, message);
+  } catch (...) {
+    // Not even the box could be built (no memory left): the event is dropped, the program goes on.
+  }
+}
+
+}  // namespace discalc::form

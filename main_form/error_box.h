@@ -1,0 +1,30 @@
+// The error box: every failure of an event handler reaches the user here, and the program goes
+// on with its next event.
+//
+// The box is a modal message box owned by the window, captioned with the application title
+// (QCoreApplication::applicationName()), with the error icon and a single OK button. Its text is
+// the failure's message through ErrorBoxText: "'abc' is not a valid floating point value." While
+// it is open the window takes no input; a window kept on top does not cover it, because the box
+// is kept on top with it. When it closes, the window that was active is active again.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace discalc::form {
+
+// Shows the box for `message` (a failure's message as it was raised, UTF-8) over `owner`.
+void ShowErrorBox(QWidget* owner, const std::string& message);
+
+// The message of any failure: the program's own kinds give theirs; running out of memory
+// gives "Out of memory"; any other exception its what().
+std::string FailureMessage(const std::exception& failure);
+
+// Runs one event handler. A failure that leaves it is shown in the error box, and the event
+// counts as handled: this is the program's one catch, so no failure crosses the event loop.
+void Dispatch(QWidget* owner, const std::function<void()>& handler) noexcept;
+
+}  // namespace discalc::form

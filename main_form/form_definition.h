@@ -1,0 +1,126 @@
+// The window's form: every value of the calculator's window in one table.
+//
+// Positions and sizes are pixels at the density the form was laid out at (120 pixels per inch,
+// where "0" in the form font is 16 pixels high), relative to the client area. TForm1 builds its
+// controls from this table and fits them to the screen's density (density.h) while it is built.
+//
+//   Label1  at 20, -1: "Дисконт" over the discount field MaskEdit1 at 20, 21, 145 x 24
+//   Button1 at 220, 203, 93 x 31: "Расчитать", the default button; Button2 beside it: "Выход"
+//
+// The layout has two columns: on the left the discount, today's date, the maturity date and the
+// yield, each under its label, and the credit line at the bottom; on the right the mode group,
+// Always on Top, the reckoning, the decimal places with their label, and the two buttons. Label1
+// and RadioGroup1 start one pixel above the client area, as they always have.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace discalc::form {
+
+enum class ControlKind {
+  kLabel,
+  kEdit,        // a plain edit field
+  kDateField,   // a masked date field over DateField
+  kRadioGroup,  // a titled group of option buttons, one column
+  kButton,
+  kCheckBox,
+};
+
+// Which of the form's two fonts a control shows its text in.
+enum class FontKind {
+  kFormFont,     // the window's own font, taken by the controls that carry none
+  kControlFont,  // the font every other control carries
+};
+
+struct ControlDefinition {
+  std::string_view name;  // the member's name and the widget's objectName
+  ControlKind kind;
+  int left, top, width, height;
+  std::string_view caption;  // UTF-8; the text for edit fields
+  int tab_order;             // -1: takes no focus
+  FontKind font;
+};
+
+// A font as the form stores it: a height in pixels, negative for the character height without
+// internal leading, at the density where it is used.
+struct FontDefinition {
+  std::string_view family;      // the face the form names
+  std::string_view stand_in;    // the installed face that shows it on Linux
+  int height;
+};
+
+struct FormDefinition {
+  std::string_view caption;
+  int left, top;  // the outer top-left corner on the screen, never scaled
+  int client_width, client_height;
+  int pixels_per_inch;  // the density the form was laid out at
+  int text_height;      // the height of "0" in the form font at that density
+  FontDefinition form_font;
+  FontDefinition control_font;
+};
+
+inline constexpr FormDefinition kForm1 = {
+    "Годовая доходность и дисконт",
+    259, 125,
+    416, 238,
+    120,
+    16,
+    // "DejaVu Sans" measures 16 pixels for "0" at 14 pixels and 13 at 11 pixels, as the form's
+    // two densities expect; "Liberation Sans" has the metrics of "Arial".
+    {"MS Sans Serif", "DejaVu Sans", -14},
+    {"Arial", "Liberation Sans", -13},
+};
+
+inline constexpr std::size_t kControlCount = 16;
+
+// In the order the window creates them.
+inline constexpr std::array<ControlDefinition, kControlCount> kControls = {{
+    {"Label1", ControlKind::kLabel, 20, -1, 48, 16, "Дисконт", -1, FontKind::kControlFont},
+    {"Label2", ControlKind::kLabel, 20, 48, 50, 16, "Сегодня", -1, FontKind::kControlFont},
+    {"Label3", ControlKind::kLabel, 20, 97, 28, 16, "Дата", -1, FontKind::kControlFont},
+    {"Label4", ControlKind::kLabel, 20, 147, 71, 16, "Доходность", -1, FontKind::kControlFont},
+    {"Label5", ControlKind::kLabel, 12, 217, 191, 16, "© 2026 разработчики discalc", -1,
+     FontKind::kControlFont},
+    {"Label6", ControlKind::kLabel, 186, 177, 77, 16, "Разрядность", -1, FontKind::kControlFont},
+    {"MaskEdit2", ControlKind::kDateField, 20, 68, 145, 24, "", 0, FontKind::kControlFont},
+    {"MaskEdit3", ControlKind::kDateField, 20, 117, 145, 24, "", 1, FontKind::kControlFont},
+    {"RadioGroup1", ControlKind::kRadioGroup, 185, -1, 179, 109, "Режим", 2,
+     FontKind::kControlFont},
+    {"Button1", ControlKind::kButton, 220, 203, 93, 31, "Расчитать", 3, FontKind::kControlFont},
+    {"Button2", ControlKind::kButton, 321, 203, 93, 31, "Выход", 4, FontKind::kControlFont},
+    {"CheckBox1", ControlKind::kCheckBox, 186, 111, 121, 25, "Always on Top", 5,
+     FontKind::kControlFont},
+    {"Edit1", ControlKind::kEdit, 282, 172, 35, 24, "", 6, FontKind::kControlFont},
+    {"MaskEdit1", ControlKind::kEdit, 20, 21, 145, 24, "", 7, FontKind::kFormFont},
+    {"MaskEdit4", ControlKind::kEdit, 20, 173, 145, 24, "", 8, FontKind::kFormFont},
+    {"CheckBox2", ControlKind::kCheckBox, 186, 138, 223, 23, "С учетом вложенных средств", 9,
+     FontKind::kControlFont},
+}};
+
+// The options of RadioGroup1 by ItemIndex: the quantity computed.
+inline constexpr std::array<std::string_view, 3> kModeItems = {"Годовая доходность", "Дисконт",
+                                                               "Дата"};
+
+// Which label names which field, for assistive technologies (a label's buddy).
+struct LabelFor {
+  std::string_view label, field;
+};
+inline constexpr std::array<LabelFor, 5> kLabelBuddies = {{
+    {"Label1", "MaskEdit1"},
+    {"Label2", "MaskEdit2"},
+    {"Label3", "MaskEdit3"},
+    {"Label4", "MaskEdit4"},
+    {"Label6", "Edit1"},
+}};
+
+// The index of a control in kControls, or -1.
+constexpr int ControlIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace discalc::form

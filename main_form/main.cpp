@@ -1,0 +1,51 @@
+// discalc: the calculator's window.
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <memory>
+
+#include "convert/regional_settings_source.h"
+#include "main_form/application_title.h"
+#include "main_form/settings_watcher.h"
+#include "main_form/startup.h"
+#include "main_form/tform1.h"
+#include "platform/user_registry_file.h"
+
+int main(int argc, char** argv) {
+  using namespace discalc;
+  form::InstallStartupFailureHandler();
+  form::PreferX11OnWayland();
+  // Whole device pixel ratios: at 120 dpi the screen's pixels are the window's (ratio 1, 120
+  // logical dpi), so the form's own fitting decides every pixel.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  QApplication app(argc, argv);
+  const QString title = form::ApplicationTitle(QCoreApplication::applicationFilePath());
+  QCoreApplication::setApplicationName(title);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.discalc.Discalc"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+
+  std::unique_ptr<platform::Registry> registry;
+  std::unique_ptr<form::TForm1> window;
+  std::unique_ptr<form::SettingsWatcher> watcher;
+  try {
+    LoadRegionalSettings();
+    registry = platform::OpenUserRegistry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int pixels_per_inch = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    window = std::make_unique<form::TForm1>(*registry, pixels_per_inch);
+    watcher = std::make_unique<form::SettingsWatcher>(
+        QString::fromStdString(platform::UserRegistryFilePath()));
+  } catch (const std::exception& failure) {
+    const std::string text = form::ApplicationErrorText(failure, "discalc");
+    std::fprintf(stderr, "discalc: %s\n", text.c_str());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+    return 1;
+  }
+  window->show();
+  return app.exec();
+}

@@ -1,0 +1,59 @@
+#include "main_form/startup.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+#include <unistd.h>
+
+#include "convert/failures.h"
+#include "convert/error_text.h"
+#include "main_form/error_box.h"
+
+namespace discalc::form {
+
+std::string ApplicationErrorText(const std::exception& failure, const std::string& module) {
+  std::string kind;
+  if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
+    kind = own->ClassName();
+  } else {
+    kind = typeid(failure).name();
+  }
+  return "Exception " + kind + " in module " + module + ".\n" +
+         ErrorBoxText(FailureMessage(failure));
+}
+
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (type != QtFatalMsg) {
+    if (previous_handler) previous_handler(type, context, message);
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::fprintf(stderr,
+               "discalc: the window cannot be shown: no display can be reached "
+               "(DISPLAY=%s, WAYLAND_DISPLAY=%s)\ndiscalc: %s\n",
+               display ? display : "", wayland ? wayland : "", message.toLocal8Bit().constData());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+}  // namespace
+
+void InstallStartupFailureHandler() { previous_handler = qInstallMessageHandler(StartupMessageHandler); }
+
+void PreferX11OnWayland() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return;  // no XWayland: Qt's own choice
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+}
+
+}  // namespace discalc::form

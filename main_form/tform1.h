@@ -1,0 +1,131 @@
+// The calculator's one window.
+//
+// TForm1 builds its sixteen controls from the form table (form_definition.h), fitted to the
+// screen's density (density.h), and binds four handlers:
+//
+//   FormActivate     the window's first keyboard focus: today into MaskEdit2, tomorrow into
+//                    MaskEdit3, "3" into Edit1; once per run
+//   Button1Click     Calculate on the fields (calc/calculate.h)
+//   Button2Click     closes the window, which ends the program
+//   CheckBox1Click   keeps the window above all others, or not, as CheckBox1 says
+//
+// Each handler runs inside Dispatch (error_box.h): a failure shows the error box and the program
+// goes on. The fields themselves hold the texts; a calculation reads them, and what it wrote
+// before a failure stays written.
+//
+// Keys, as a dialog routes them: Tab and Shift+Tab along the tab order, wrapping; the arrow keys
+// among the controls beside the focused one (inside RadioGroup1 among its options; edit fields
+// keep them for the caret); Enter clicks the default button, Button2 while it has the focus and
+// Button1 otherwise, whose frame shows it; Escape clicks Button2, except in a date field with
+// something to restore; Enter and Escape with Shift, Ctrl or Alt click nothing.
+#pragma once
+
+#include <QGroupBox>
+#include <QWidget>
+#include <array>
+
+#include "calc/calculate.h"
+#include "main_form/date_field_edit.h"
+#include "main_form/density.h"
+#include "platform/registry.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace discalc::form {
+
+// A titled group of option buttons in one column; ItemIndex is the checked one, -1 for none.
+class RadioGroupBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  RadioGroupBox(const QString& title, QWidget* parent);
+
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  const std::array<QRadioButton*, 3>& Buttons() const { return buttons_; }
+  // Places the options by the group's size and its font's text height.
+  void Arrange();
+
+ private:
+  std::array<QRadioButton*, 3> buttons_{};
+};
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window for a screen of `pixels_per_inch` logical pixels per inch; the calculation
+  // reads its decimal separator from `registry`, which must outlive the window.
+  TForm1(const platform::Registry& registry, int pixels_per_inch);
+  ~TForm1() override;
+
+  // The controls, in the order the calculator has always declared them.
+  DateFieldEdit* MaskEdit2 = nullptr;
+  DateFieldEdit* MaskEdit3 = nullptr;
+  RadioGroupBox* RadioGroup1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* MaskEdit1 = nullptr;
+  QLineEdit* MaskEdit4 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+
+  void FormActivate(QObject* sender);
+  void Button2Click(QObject* sender);
+  void Button1Click(QObject* sender);
+  void CheckBox1Click(QObject* sender);
+
+  TFormStyle FormStyle() const { return form_style_; }
+  void SetFormStyle(TFormStyle style);
+
+  // The controls that take the focus, in tab order (RadioGroup1 stands for its checked option).
+  const std::array<QWidget*, 10>& TabOrder() const { return tab_order_; }
+  // The button that Enter clicks with the focus where it is now.
+  QPushButton* CurrentDefault() const;
+
+  const FittedForm& Fitted() const { return fitted_; }
+  int PixelsPerInch() const { return pixels_per_inch_; }
+  bool Activated() const { return activated_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build();
+  void Bind();
+  CalculatorFields ReadFields() const;
+  void WriteFields(const CalculatorFields& fields);
+  void OnFocusChanged(QWidget* now);
+  bool RouteKey(QWidget* focused, QKeyEvent* event);
+  void MoveFocus(QWidget* from, bool forward, bool among_siblings);
+  QWidget* FocusTarget(QWidget* control) const;
+
+  const platform::Registry& registry_;
+  int pixels_per_inch_;
+  FittedForm fitted_;
+  TFormStyle form_style_ = fsStayOnTop;
+  bool activated_ = false;
+  std::array<QWidget*, 10> tab_order_{};
+};
+
+// The one window of the program, set as soon as it exists and kept while it lives.
+extern TForm1* Form1;
+
+// The text of an edit field as the calculator reads it (UTF-8), and back.
+std::string FieldText(const QLineEdit* edit);
+void SetFieldText(QLineEdit* edit, const std::string& text);
+
+}  // namespace discalc::form
