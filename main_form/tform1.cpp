@@ -97,6 +97,9 @@ TForm1::TForm1(const platform::Registry& registry, int pixels_per_inch)
 }
 
 TForm1::~TForm1() {
+  // The controls go with the QWidget part, after this part has ended: nothing may reach it then.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QWidget* control : findChildren<QWidget*>()) control->removeEventFilter(this);
   if (Form1 == this) Form1 = nullptr;
 }
 

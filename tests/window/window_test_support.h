@@ -1,0 +1,71 @@
+// Shared helpers of the window tests: the program-wide state a window test relies on, and the
+// error box caught while it is open.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "convert/regional_settings.h"
+#include "main_form/tform1.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+
+namespace discalc::testing {
+
+// Today 1 January 2025 at noon, the settings of a day-month-year locale ("dd.MM.yy", "." and
+// the decimal separator ","), the registry's decimal separator "," (as a Russian Windows user
+// has it), for the life of the fixture.
+class WindowEnvironment {
+ public:
+  WindowEnvironment();
+  ~WindowEnvironment();
+
+  platform::MemoryRegistry registry;
+  platform::FixedClock clock{{2025, 1, 1, 12, 0, 0, 0}};
+
+ private:
+  ScopedSettings settings_;
+  platform::ScopedClock scoped_clock_{clock};
+};
+
+RegionalSettings DayMonthYearWindowSettings();
+
+// A window built for `pixels_per_inch`, shown and active, its first activation done.
+std::unique_ptr<form::TForm1> ShowForm(const platform::Registry& registry,
+                                       int pixels_per_inch = 120);
+
+// What an error box showed.
+struct ErrorBoxSeen {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool modal = false;           // application-modal: the window takes no input meanwhile
+  bool owned_by_form = false;   // its parent is the window
+  bool kept_on_top = false;     // WindowStaysOnTopHint set on the box
+};
+
+// Arms a watch for the next error box: when one opens (inside the code the test runs next), it is
+// recorded and closed with its OK button. Take() returns what it saw, nothing when no box opened.
+class ErrorBoxCatcher {
+ public:
+  ErrorBoxCatcher();
+  ~ErrorBoxCatcher();
+  std::optional<ErrorBoxSeen> Take();
+  int Count() const { return count_; }
+
+ private:
+  void Poll();
+  std::optional<ErrorBoxSeen> seen_;
+  int count_ = 0;
+  class QTimer* timer_;
+};
+
+// True when the x87 unit holds no pending fault and the calculator's control word is untouched
+// since `control_word`.
+bool X87Clean(std::uint16_t control_word);
+
+}  // namespace discalc::testing
