@@ -64,9 +64,10 @@ TEST(ParseCommandLine, TakesEveryOption) {
 }
 
 TEST(ParseCommandLine, ValuesAreTakenAsTheyStand) {
-  // The next argument is the value, even when it looks like an option or is empty.
-  const CommandLine line = Parse({"--discount", "--json", "--yield", "", "--today", "-5",
-                                  "--maturity", "--help", "--decimals", " 3 "});
+  // After "=" the value is the rest of the argument, whatever it holds; as the next argument it
+  // may be empty or start with a single "-".
+  const CommandLine line = Parse({"--discount=--json", "--yield", "", "--today", "-5",
+                                  "--maturity=--help", "--decimals", " 3 "});
   ASSERT_EQ(line.outcome, CommandLine::kRun);
   EXPECT_EQ(line.options.discount, "--json");
   EXPECT_EQ(line.options.yield, "");
@@ -109,9 +110,13 @@ TEST(ParseCommandLine, Mistakes) {
   };
   const Row rows[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
-      {{"--json=1"}, "unknown option '--json=1'"},
-      {{"--today=01.01.25"}, "unknown option '--today=01.01.25'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-5"}, "unknown option '-5'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"--json=1"}, "option '--json' takes no value"},
+      {{"--explain="}, "option '--explain' takes no value"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"--", "--json"}, "unexpected argument '--json'"},
       {{"01.01.25"}, "unexpected argument '01.01.25'"},
       {{""}, "unexpected argument ''"},
       {{"--today"}, "option '--today' needs a value"},
@@ -246,7 +251,7 @@ TEST_F(CliTest, FailureGoesToStandardError) {
   const Result result = Run({"--decimals", "x"});
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "'x' is not a valid integer value.\n");
+  EXPECT_EQ(result.err, "discalc-cli: --decimals: 'x' is not a valid integer value.\n");
 }
 
 TEST_F(CliTest, JsonLineAfterARun) {
@@ -267,7 +272,8 @@ TEST_F(CliTest, JsonLineAfterAFailure) {
             "\"MaskEdit3\": \"01.01.26\", \"MaskEdit4\": \"1,5\", \"Edit1\": \"3\", "
             "\"error\": {\"class\": \"EConvertError\", "
             "\"message\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value\", "
-            "\"box\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value.\"}}\n");
+            "\"box\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value.\", "
+            "\"option\": \"--discount\"}}\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -279,10 +285,10 @@ TEST_F(CliTest, JsonNamesTheFailureKind) {
   const Row rows[] = {
       {{"--discount", "5", "--maturity", "31.12.25", "--json"},
        "\"error\": {\"class\": \"EZeroDivide\", \"message\": \"Floating point division by zero\", "
-       "\"box\": \"Floating point division by zero.\"}}\n"},
+       "\"box\": \"Floating point division by zero.\", \"option\": \"--maturity\"}}\n"},
       {{"--discount", "1e400", "--json"},
        "\"error\": {\"class\": \"EOverflow\", \"message\": \"Floating point overflow\", "
-       "\"box\": \"Floating point overflow.\"}}\n"},
+       "\"box\": \"Floating point overflow.\", \"option\": \"--discount\"}}\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -296,7 +302,8 @@ TEST_F(CliTest, JsonNamesTheFailureKind) {
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_THAT(result.out, HasSubstr("\"error\": {\"class\": \"ERegistryException\", "
                                     "\"message\": \"Invalid data type for 'sDecimal'\", "
-                                    "\"box\": \"Invalid data type for 'sDecimal'\"}}\n"));
+                                    "\"box\": \"Invalid data type for 'sDecimal'\", "
+                                    "\"option\": null}}\n"));
 }
 
 TEST_F(CliTest, UsageAndHelp) {
@@ -304,13 +311,15 @@ TEST_F(CliTest, UsageAndHelp) {
   EXPECT_EQ(mistake.status, kExitUsage);
   EXPECT_EQ(mistake.out, "");
   EXPECT_EQ(mistake.err,
-            "discalc-cli: unknown mode 'sideways' (expected yield, discount, date or none)\n" +
-                std::string(UsageText()));
+            "discalc-cli: unknown mode 'sideways' (expected yield, discount, date or none)\n"
+            "Try 'discalc-cli --help'.\n");
 
-  const Result help = Run({"--help"});
-  EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_EQ(help.out, UsageText());
-  EXPECT_EQ(help.err, "");
+  for (const std::string_view option : {"--help", "-h"}) {
+    const Result help = Run({option});
+    EXPECT_EQ(help.status, kExitSuccess);
+    EXPECT_THAT(help.out, StartsWith(std::string(UsageText())));
+    EXPECT_EQ(help.err, "");
+  }
 }
 
 TEST_F(CliTest, LongAndOddTextsGiveAClearError) {
@@ -478,7 +487,7 @@ TEST_F(CliProgramTest, PlainOutputAndFailures) {
   result = Run({"--today", "32.01.25"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "'32.01.25' is not a valid date.\n");
+  EXPECT_EQ(result.err, "discalc-cli: --today: '32.01.25' is not a valid date.\n");
 }
 
 TEST_F(CliProgramTest, ReadsTheRegistryFileAtEachRun) {
@@ -506,15 +515,16 @@ TEST_F(CliProgramTest, UsageAndHelp) {
   Result result = Run({"--bogus"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "discalc-cli: unknown option '--bogus'\n" + std::string(UsageText()));
+  EXPECT_EQ(result.err, "discalc-cli: unknown option '--bogus'\nTry 'discalc-cli --help'.\n");
 
   result = Run({"--discount"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.err, StartsWith("discalc-cli: option '--discount' needs a value\nUsage: "));
+  EXPECT_EQ(result.err,
+            "discalc-cli: option '--discount' needs a value\nTry 'discalc-cli --help'.\n");
 
   result = Run({"--help"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, UsageText());
+  EXPECT_THAT(result.out, StartsWith(std::string(UsageText())));
   EXPECT_EQ(result.err, "");
 }
 
