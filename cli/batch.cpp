@@ -14,6 +14,7 @@
 #include "convert/date_text.h"
 #include "convert/date_value.h"
 #include "convert/extended.h"
+#include "platform/clock.h"
 
 namespace discalc::cli {
 namespace {
@@ -84,6 +85,21 @@ class CsvReader {
         } else if (!too_long) {
           cell->push_back(static_cast<char>(c));
         }
+        continue;
+      }
+      if (c != ',' && c != '\n' && c != '\r' && c != '"') {
+        // A run of plain characters, copied at once.
+        const std::size_t from = pos_ - 1;
+        std::size_t to = pos_;
+        while (to < end_) {
+          const char next = buffer_[to];
+          if (next == ',' || next == '\n' || next == '\r' || next == '"') break;
+          ++to;
+        }
+        length += to - pos_;
+        if (length > kMaxBatchRowLength) too_long = true;
+        if (!too_long) cell->append(buffer_, from, to - from);
+        pos_ = to;
         continue;
       }
       if (c == ',') {
@@ -257,7 +273,10 @@ int RunBatch(const CliOptions& options, const platform::Registry& registry, std:
     }
   }
 
-  // Every row meets the same settings: the default dates and the registry value, once.
+  // Every row meets the same settings: the clock, the default dates and the registry value are
+  // read once.
+  const platform::FixedClock clock(platform::ProgramClock().Now());
+  const platform::ScopedClock scoped_clock(clock);
   CliOptions base = options;
   try {
     if (!base.today) base.today = FormatDateText(CurrentDate());

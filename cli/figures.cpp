@@ -25,7 +25,8 @@ int DaysOfYearAfter(DateValue today) {
 
 double BondEquivalentYield(double price, double days, DateValue today) {
   if (!(price > 0) || !(days > 0)) return kNaN;
-  const double year = DaysOfYearAfter(today);
+  // Half a year is at least 182 days, so only a longer term needs the year after today.
+  const double year = days <= 182 ? 365 : DaysOfYearAfter(today);
   if (2 * days <= year) {
     const double d = (100 - price) * 360 / days / 100;  // the discount rate, a fraction
     return 365 * d / (360 - d * days) * 100;
@@ -60,11 +61,17 @@ double DiscountFor(double yield, double days, bool invested) {
   return a / (0.01 * a + 36500);
 }
 
-std::string NumberText(double value) {
-  if (!std::isfinite(value)) return {};
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) return;
   char buffer[32];
   const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end.ptr);
+  out.append(buffer, end.ptr);
+}
+
+std::string NumberText(double value) {
+  std::string text;
+  AppendNumber(text, value);
+  return text;
 }
 
 std::string FixedText(double value, int decimals) {

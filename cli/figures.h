@@ -55,6 +55,8 @@ double DiscountFor(double yield, double days, bool invested);
 // The shortest text that reads back as `value` ("21.11", "95", "-0.5", "1e+300"); "" for NaN or
 // an infinity.
 std::string NumberText(double value);
+// Appends NumberText(value) to `out`.
+void AppendNumber(std::string& out, double value);
 // `value` with `decimals` (0 to 17) decimals, "." as decimal point ("19.780220"); "" for NaN or an
 // infinity.
 std::string FixedText(double value, int decimals);

@@ -75,7 +75,14 @@ void AppendJsonTextOrNull(std::string& out, const std::string* text) {
 }  // namespace
 
 void AppendCsvCell(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool plain = true;
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     out += text;
     return;
   }
@@ -105,10 +112,12 @@ void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, 
   std::string date_text;
   const std::string* result = ResultText(outcome, date_text);
   cell(result != nullptr ? std::string_view(*result) : std::string_view());
-  cell(Number(values.days));
-  cell(std::to_string(basis));
+  out.push_back(',');
+  if (values.days) AppendNumber(out, *values.days);
+  out += basis == 360 ? ",360" : ",365";
   for (const FigureColumn& column : kFigureColumns) {
-    cell(values.figures ? NumberText((*values.figures).*column.member) : std::string());
+    out.push_back(',');
+    if (values.figures) AppendNumber(out, (*values.figures).*column.member);
   }
   cell(outcome.failed ? std::string_view(outcome.option) : std::string_view());
   cell(outcome.failed ? ErrorBoxText(outcome.message) : std::string());

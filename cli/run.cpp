@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -13,13 +14,36 @@
 namespace discalc::cli {
 namespace {
 
+// The date of a field's text, as ParseDateText reads it. The last few texts read are kept with
+// the settings and the year they were read under: the rows of a batch mostly share their dates.
 std::optional<DateValue> ReadDate(const DateField& field) {
-  DateValue value = 0;
-  if (!TryParseDateText(field.Text(), CurrentSettings(), platform::ProgramClock().Now().year,
-                        value)) {
-    return std::nullopt;
+  struct Entry {
+    std::string text;
+    std::string format;
+    char separator = 0;
+    int year = 0;
+    std::optional<DateValue> value;
+  };
+  thread_local std::array<Entry, 4> cache;
+  thread_local std::size_t next = 0;
+  const std::string text = field.Text();
+  const RegionalSettings& settings = CurrentSettings();
+  const int year = platform::ProgramClock().Now().year;
+  for (const Entry& entry : cache) {
+    if (entry.year == year && entry.text == text && entry.separator == settings.date_separator &&
+        entry.format == settings.short_date_format) {
+      return entry.value;
+    }
   }
-  return value;
+  DateValue value = 0;
+  Entry& entry = cache[next];
+  next = (next + 1) % cache.size();
+  entry.text = text;
+  entry.format = settings.short_date_format;
+  entry.separator = settings.date_separator;
+  entry.year = year;
+  entry.value = TryParseDateText(text, settings, year, value) ? std::optional(value) : std::nullopt;
+  return entry.value;
 }
 
 // A discount or yield text as the calculator reads it: the double it keeps, nullopt when the text
@@ -27,10 +51,11 @@ std::optional<DateValue> ReadDate(const DateField& field) {
 std::optional<double> ReadNumber(const std::string& text, char separator) {
   Extended value = 0;
   if (!TryParseFloatText(text, separator, value)) return std::nullopt;
-  std::uint16_t flags = 0;
-  const double rounded = ext::quiet::ToDouble(value, flags);
-  if ((flags & ext::kUnmaskedFaults) != 0) return std::nullopt;
-  return rounded;
+  // Half an ulp above the largest double: from there on the value rounds to infinity, which the
+  // calculator refuses as an overflow.
+  constexpr Extended kOverflowBound = 0x1.fffffffffffff8p1023L;
+  if (!(value < kOverflowBound && value > -kOverflowBound)) return std::nullopt;
+  return static_cast<double>(value);
 }
 
 std::optional<double> ReadInput(const std::string& text) {
@@ -88,6 +113,9 @@ std::string FailedOption(const CalculatorFields& fields, bool registry_failure) 
 }
 
 void RunOnce(const CliOptions& options, const platform::Registry& registry, RunOutcome& outcome) {
+  // A failure before the fields are filled leaves the rest as a fresh window has them, not as
+  // the previous row of a batch left them.
+  outcome.fields = CalculatorFields();
   outcome.failed = false;
   outcome.option.clear();
   bool calculating = false;

@@ -30,7 +30,13 @@ class SeparatorKey : public platform::RegistryKey {
 
  private:
   static bool IsDecimal(std::string_view value_name) {
-    return platform::FoldValueName(value_name) == "sdecimal";
+    constexpr std::string_view kFolded = "sdecimal";
+    if (value_name.size() != kFolded.size()) return false;
+    for (std::size_t i = 0; i < kFolded.size(); ++i) {
+      const char c = value_name[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kFolded[i]) return false;
+    }
+    return true;
   }
   const std::optional<platform::RegValueInfo>& info_;
   const std::optional<platform::RegValueData>& data_;
@@ -114,10 +120,17 @@ std::unique_ptr<SeparatorRegistry> SeparatorRegistry::Holding(char separator) {
 
 std::unique_ptr<platform::RegistryKey> SeparatorRegistry::OpenKeyReadOnly(
     std::string_view path) const {
-  if (!key_exists_ ||
-      platform::FoldRegistryName(path) != platform::FoldRegistryName(platform::kInternationalKey)) {
-    return nullptr;
+  // The path compares as the registry's do: without its leading and trailing "\", ASCII letters
+  // folded (without building the folded text: a batch opens the key once per row).
+  while (path.starts_with('\\')) path.remove_prefix(1);
+  while (path.ends_with('\\')) path.remove_suffix(1);
+  constexpr std::string_view kFolded = "control panel\\international";
+  bool same = path.size() == kFolded.size();
+  for (std::size_t i = 0; same && i < kFolded.size(); ++i) {
+    const char c = path[i];
+    same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kFolded[i];
   }
+  if (!key_exists_ || !same) return nullptr;
   return std::make_unique<SeparatorKey>(info_, data_);
 }
 
