@@ -560,7 +560,9 @@ TEST(ParseCommandLine, OptionForms) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
     const CommandLine line = ParseCommandLine(row.args);
     EXPECT_EQ(line.outcome, row.outcome) << line.mistake;
-    if (row.outcome == CommandLine::kRun) EXPECT_EQ(line.options.discount, row.discount);
+    if (row.outcome == CommandLine::kRun) {
+      EXPECT_EQ(line.options.discount, row.discount);
+    }
   }
 }
 
