@@ -1,88 +1,146 @@
 #include "cli/app.h"
 
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/batch.h"
 #include "cli/json_line.h"
+#include "cli/report.h"
+#include "cli/run.h"
 #include "convert/date_text.h"
 #include "convert/date_value.h"
-#include "convert/error_text.h"
 #include "convert/extended.h"
+
+#ifndef DISCALC_VERSION
+#define DISCALC_VERSION "unknown"
+#endif
 
 namespace discalc::cli {
 namespace {
 
-// The text of the field that the mode writes; nullptr for no mode.
-const std::string* OutputText(const CalculatorFields& fields, std::string& date_text) {
-  switch (fields.RadioGroup1ItemIndex) {
-    case 0: return &fields.MaskEdit4;
-    case 1: return &fields.MaskEdit1;
-    case 2:
-      date_text = fields.MaskEdit3.Text();
-      return &date_text;
-    default: return nullptr;
+void SetDateField(DateField& field, std::string_view option, const std::string& text) {
+  if (IsIsoDate(text)) {
+    field.SetText(IsoDateFieldText(option, text));
+  } else {
+    field.SetText(text);
   }
+}
+
+int PrintOutcome(const CliOptions& options, const RunOutcome& outcome, std::ostream& out,
+                 std::ostream& err) {
+  const int status = outcome.failed ? kExitFailure : kExitSuccess;
+  if (options.json) {
+    out << JsonLine(outcome) << '\n';
+    return status;
+  }
+  std::string text;
+  switch (options.format) {
+    case OutputFormat::kJson:
+      AppendJsonObject(text, outcome, options.basis);
+      out << text;
+      return status;
+    case OutputFormat::kCsv:
+      text = kCsvHeader;
+      text += '\n';
+      AppendCsvRow(text, 1, outcome, options.basis);
+      out << text;
+      return status;
+    case OutputFormat::kText:
+      break;
+  }
+  if (outcome.failed) {
+    err << ErrorLine(outcome);
+    return status;
+  }
+  if (options.explain) {
+    out << ExplainText(outcome, options.basis);
+    return status;
+  }
+  const CalculatorFields& fields = outcome.fields;
+  switch (fields.RadioGroup1ItemIndex) {
+    case 0: out << fields.MaskEdit4 << '\n'; break;
+    case 1: out << fields.MaskEdit1 << '\n'; break;
+    case 2: out << fields.MaskEdit3.Text() << '\n'; break;
+    default: break;
+  }
+  return status;
 }
 
 }  // namespace
 
-CalculatorFields FieldsFrom(const CliOptions& options) {
-  CalculatorFields fields;
-  // As the window's first activation fills them: today, then tomorrow (today plus one day in
-  // extended precision, rounded to double).
-  if (options.today) {
-    fields.MaskEdit2.SetText(*options.today);
-  } else {
-    fields.MaskEdit2.SetText(FormatDateText(CurrentDate()));
-  }
-  if (options.maturity) {
-    fields.MaskEdit3.SetText(*options.maturity);
-  } else {
-    fields.MaskEdit3.SetText(FormatDateText(ext::ToDouble(ext::Add(CurrentDate(), 1.0L))));
-  }
+std::string_view VersionLine() noexcept { return "discalc-cli " DISCALC_VERSION; }
+
+void FillFields(const CliOptions& options, CalculatorFields& fields) {
   fields.Edit1 = options.decimals;
   fields.MaskEdit1 = options.discount;
   fields.MaskEdit4 = options.yield;
   fields.RadioGroup1ItemIndex = options.mode;
   fields.CheckBox2State = options.reckoning;
+  // As the window's first activation fills them: today, then tomorrow (today plus one day in
+  // extended precision, rounded to double).
+  if (options.today) {
+    SetDateField(fields.MaskEdit2, "--today", *options.today);
+  } else {
+    fields.MaskEdit2.SetText(FormatDateText(CurrentDate()));
+  }
+  if (options.maturity) {
+    SetDateField(fields.MaskEdit3, "--maturity", *options.maturity);
+  } else {
+    fields.MaskEdit3.SetText(FormatDateText(ext::ToDouble(ext::Add(CurrentDate(), 1.0L))));
+  }
+}
+
+CalculatorFields FieldsFrom(const CliOptions& options) {
+  CalculatorFields fields;
+  FillFields(options, fields);
   return fields;
 }
 
 int RunCli(std::span<const std::string_view> args, const platform::Registry& registry,
-           std::ostream& out, std::ostream& err) {
+           const SettingsOrigins& origins, std::istream& in, std::ostream& out,
+           std::ostream& err) {
   const CommandLine command_line = ParseCommandLine(args);
+  const CliOptions& options = command_line.options;
   switch (command_line.outcome) {
-    case CommandLine::kHelp:
-      out << UsageText();
+    case CommandLine::kHelp: {
+      const ScopedSettings settings(SettingsForRun(CurrentSettings(), options));
+      out << HelpText(CurrentSettings(), origins, options);
+      return kExitSuccess;
+    }
+    case CommandLine::kVersion:
+      out << VersionLine() << '\n';
       return kExitSuccess;
     case CommandLine::kMistake:
-      err << "discalc-cli: " << command_line.mistake << '\n' << UsageText();
+      err << "discalc-cli: " << command_line.mistake << '\n' << kTryHelp << '\n';
       return kExitUsage;
     case CommandLine::kRun:
       break;
   }
 
-  const CliOptions& options = command_line.options;
-  CalculatorFields fields;
-  try {
-    fields = FieldsFrom(options);
-    Calculate(fields, registry);
-  } catch (const Exception& failure) {
-    if (options.json) {
-      out << JsonLine(fields, &failure) << '\n';
-    } else {
-      err << ErrorBoxText(failure.Message()) << '\n';
-    }
-    return kExitFailure;
-  }
+  const ScopedSettings settings(SettingsForRun(CurrentSettings(), options));
+  std::unique_ptr<SeparatorRegistry> separator;
+  if (options.decimal_separator) separator = SeparatorRegistry::Holding(*options.decimal_separator);
+  const platform::Registry& in_force = separator ? *separator : registry;
 
-  if (options.json) {
-    out << JsonLine(fields, nullptr) << '\n';
-  } else {
-    std::string date_text;
-    if (const std::string* text = OutputText(fields, date_text)) out << *text << '\n';
+  if (options.batch) {
+    if (*options.batch == "-") return RunBatch(options, in_force, in, out, err);
+    std::ifstream file(*options.batch, std::ios::binary);
+    if (!file) {
+      err << "discalc-cli: --batch: cannot open '" << *options.batch << "'\n";
+      return kExitUsage;
+    }
+    return RunBatch(options, in_force, file, out, err);
   }
-  return kExitSuccess;
+  return PrintOutcome(options, RunOnce(options, in_force), out, err);
+}
+
+int RunCli(std::span<const std::string_view> args, const platform::Registry& registry,
+           std::ostream& out, std::ostream& err) {
+  return RunCli(args, registry, SettingsOrigins{}, std::cin, out, err);
 }
 
 }  // namespace discalc::cli

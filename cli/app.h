@@ -3,11 +3,15 @@
 //
 //   discalc-cli --today 01.01.25 --maturity 02.04.25 --discount 5      prints "  21.110"
 //
-// Without --json the text of the field that the mode wrote goes to `out` on a line of its own
-// (nothing for --mode none), exit status 0; a failure puts the error box's text on a line to
-// `err`, exit status 1. With --json the one line of json_line.h goes to `out`, exit status 0 or 1.
-// A mistake on the command line puts it and the usage text to `err`, exit status 2; --help the
-// usage text to `out`, exit status 0.
+// Without --json, --format or --explain the text of the field that the mode wrote goes to `out`
+// on a line of its own (nothing for --mode none), exit status 0; a failure puts one line to
+// `err`, "discalc-cli: " and the option the failure came from before the error box's text
+// ("discalc-cli: --maturity: '25/  /  ' is not a valid date."), exit status 1. With --json the
+// one line of json_line.h goes to `out`, with --format json or csv the forms of report.h, with
+// --explain its text (a failure as without it); exit status 0 or 1. --batch runs a CSV file
+// (batch.h). A mistake on the command line puts "discalc-cli: " and the mistake, then "Try
+// 'discalc-cli --help'.", to `err`, exit status 2; --help the help text (run_settings.h) and
+// --version the version line to `out`, exit status 0.
 #pragma once
 
 #include <iosfwd>
@@ -16,6 +20,7 @@
 
 #include "calc/calculate.h"
 #include "cli/command_line.h"
+#include "cli/run_settings.h"
 #include "platform/registry.h"
 
 namespace discalc::cli {
@@ -24,12 +29,24 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// The fields as the window holds them after its first activation with `options` typed in: the
-// date texts assigned into the date fields (the defaults today and tomorrow from CurrentDate()).
-// Raises what CurrentDate and FormatDateText raise.
-CalculatorFields FieldsFrom(const CliOptions& options);
+// "discalc-cli 0.1.0"
+std::string_view VersionLine() noexcept;
 
-// Runs the program on the arguments after its name; returns the exit status.
+// The fields as the window holds them after its first activation with `options` typed in: the
+// date texts assigned into the date fields (the defaults today and tomorrow from CurrentDate()),
+// an ISO date turned into the field's text first (run_settings.h). Raises what CurrentDate and
+// FormatDateText raise, and OptionError for an ISO date that the field cannot hold.
+CalculatorFields FieldsFrom(const CliOptions& options);
+// The same into `fields`: the number fields, the mode and the reckoning first, then today, then
+// the maturity, so that a failure leaves what came before it filled in.
+void FillFields(const CliOptions& options, CalculatorFields& fields);
+
+// Runs the program on the arguments after its name; returns the exit status. The regional
+// settings in force are the start-up ones; the options for one run replace them for the call.
+// `in` is the batch input for "--batch -"; `origins` says where the settings came from.
+int RunCli(std::span<const std::string_view> args, const platform::Registry& registry,
+           const SettingsOrigins& origins, std::istream& in, std::ostream& out, std::ostream& err);
+// The same with unknown origins and standard input.
 int RunCli(std::span<const std::string_view> args, const platform::Registry& registry,
            std::ostream& out, std::ostream& err);
 

@@ -1,29 +1,52 @@
 #include "cli/command_line.h"
 
+#include <array>
+
 namespace discalc::cli {
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: discalc-cli [--today TEXT] [--maturity TEXT] [--discount TEXT] [--yield TEXT]\n"
     "                   [--decimals TEXT] [--mode yield|discount|date|none]\n"
-    "                   [--reckoning invested|face] [--json]\n"
+    "                   [--reckoning invested|face] [--date-format FORMAT]\n"
+    "                   [--date-separator C] [--decimal-separator C] [--basis 365|360]\n"
+    "                   [--explain] [--format text|json|csv] [--json] [--batch FILE|-]\n"
+    "       discalc-cli -h|--help|--version\n"
     "\n"
     "Runs the calculator's Calculate command on the given field texts and prints the text of the\n"
     "field that the mode wrote.\n"
     "\n"
-    "  --today TEXT        today's date field (default: today)\n"
-    "  --maturity TEXT     the maturity date field (default: tomorrow)\n"
+    "  --today TEXT        today's date field, or an ISO date YYYY-MM-DD (default: today)\n"
+    "  --maturity TEXT     the maturity date field, or an ISO date (default: tomorrow)\n"
     "  --discount TEXT     the discount field, in percent of face value (default: empty)\n"
     "  --yield TEXT        the annual yield field, in percent per year (default: empty)\n"
     "  --decimals TEXT     the number of decimal places (default: 3)\n"
     "  --mode MODE         what to compute: yield, discount, date, or none (default: yield)\n"
     "  --reckoning WHICH   invested (on the funds invested) or face (on the face value)\n"
     "                      (default: invested)\n"
-    "  --json              print every field's text and the error as one JSON object\n"
-    "  --help              print this text\n"
+    "  --date-format FORMAT     the short date format for this run, e.g. dd.MM.yy\n"
+    "  --date-separator C       the date separator for this run\n"
+    "  --decimal-separator C    the decimal separator for this run\n"
+    "  --basis DAYS        the year of the face-value and invested-funds comparison figures:\n"
+    "                      365 or 360 (default: 365, the calculator's own)\n"
+    "  --explain           print every field with its meaning, the days, the reckoning, its\n"
+    "                      formula and the comparison figures\n"
+    "  --format FORM       text (default), json (every field, value and figure as one JSON\n"
+    "                      object) or csv (a header and one row)\n"
+    "  --json              print the field texts and the error as one JSON object\n"
+    "  --batch FILE        run every row of a CSV file (- for standard input) and write one CSV\n"
+    "                      row for each; the header names the columns after the options\n"
+    "                      (today, maturity, discount, yield, decimals, mode, reckoning, basis),\n"
+    "                      a missing column takes the option's value\n"
+    "  -h, --help          print this text and the settings in force\n"
+    "  --version           print the version\n"
+    "\n"
+    "A value is given as --option=VALUE or --option VALUE; write --option=VALUE for a value that\n"
+    "starts with \"--\".\n"
     "\n"
     "Exit status: 0 on success, 1 when the calculation fails (the error goes to standard error,\n"
-    "or into the JSON object), 2 for a mistake on the command line.\n";
+    "or into the JSON object) or any row of a batch fails, 2 for a mistake on the command line\n"
+    "or a batch that cannot be read.\n";
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
@@ -31,6 +54,38 @@ std::string Quoted(std::string_view text) {
   quoted.push_back('\'');
   return quoted;
 }
+
+enum class Takes { kNothing, kValue };
+
+struct OptionName {
+  std::string_view name;
+  Takes takes;
+};
+
+constexpr std::array kOptions = {
+    OptionName{"--today", Takes::kValue},          OptionName{"--maturity", Takes::kValue},
+    OptionName{"--discount", Takes::kValue},       OptionName{"--yield", Takes::kValue},
+    OptionName{"--decimals", Takes::kValue},       OptionName{"--mode", Takes::kValue},
+    OptionName{"--reckoning", Takes::kValue},      OptionName{"--date-format", Takes::kValue},
+    OptionName{"--date-separator", Takes::kValue}, OptionName{"--decimal-separator", Takes::kValue},
+    OptionName{"--basis", Takes::kValue},          OptionName{"--format", Takes::kValue},
+    OptionName{"--batch", Takes::kValue},          OptionName{"--explain", Takes::kNothing},
+    OptionName{"--json", Takes::kNothing},         OptionName{"--help", Takes::kNothing},
+    OptionName{"--version", Takes::kNothing},
+};
+
+const OptionName* FindOption(std::string_view name) {
+  for (const OptionName& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// A next argument that would be read as an option rather than as a value.
+bool LooksLikeOption(std::string_view arg) { return arg.starts_with("--") || arg == "-h"; }
+
+// The longest date format that the regional settings hold.
+constexpr std::size_t kMaxDateFormatLength = 255;
 
 }  // namespace
 
@@ -45,42 +100,72 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return result;
   };
 
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view option = args[i];
-    if (option == "--help") {
+    const std::string_view arg = args[i];
+    if (options_ended) return mistake("unexpected argument " + Quoted(arg));
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "-h") {
       result.outcome = CommandLine::kHelp;
       return result;
     }
-    if (option == "--json") {
-      options.json = true;
+    if (!arg.starts_with("--")) {
+      return mistake(arg.starts_with("-") && arg.size() > 1 ? "unknown option " + Quoted(arg)
+                                                            : "unexpected argument " + Quoted(arg));
+    }
+
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionName* option = FindOption(name);
+    if (option == nullptr) return mistake("unknown option " + Quoted(name));
+
+    if (option->takes == Takes::kNothing) {
+      if (equals != std::string_view::npos) {
+        return mistake("option " + Quoted(name) + " takes no value");
+      }
+      if (name == "--help") {
+        result.outcome = CommandLine::kHelp;
+        return result;
+      }
+      if (name == "--version") {
+        result.outcome = CommandLine::kVersion;
+        return result;
+      }
+      if (name == "--json") {
+        options.json = true;
+      } else {
+        options.explain = true;
+      }
       continue;
     }
 
-    std::optional<std::string>* optional_text = nullptr;
-    std::string* text = nullptr;
-    if (option == "--today") {
-      optional_text = &options.today;
-    } else if (option == "--maturity") {
-      optional_text = &options.maturity;
-    } else if (option == "--discount") {
-      text = &options.discount;
-    } else if (option == "--yield") {
-      text = &options.yield;
-    } else if (option == "--decimals") {
-      text = &options.decimals;
-    } else if (option != "--mode" && option != "--reckoning") {
-      return mistake(option.starts_with("-") ? "unknown option " + Quoted(option)
-                                             : "unexpected argument " + Quoted(option));
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 == args.size()) {
+      return mistake("option " + Quoted(name) + " needs a value");
+    } else if (LooksLikeOption(args[i + 1])) {
+      return mistake("option " + Quoted(name) + " needs a value, not the option " +
+                     Quoted(args[i + 1]) + " (write " + std::string(name) + "=" +
+                     std::string(args[i + 1]) + " for a text that starts with \"-\")");
+    } else {
+      value = args[++i];
     }
 
-    if (i + 1 == args.size()) return mistake("option " + Quoted(option) + " needs a value");
-    const std::string_view value = args[++i];
-
-    if (optional_text != nullptr) {
-      optional_text->emplace(value);
-    } else if (text != nullptr) {
-      text->assign(value);
-    } else if (option == "--mode") {
+    if (name == "--today") {
+      options.today.emplace(value);
+    } else if (name == "--maturity") {
+      options.maturity.emplace(value);
+    } else if (name == "--discount") {
+      options.discount.assign(value);
+    } else if (name == "--yield") {
+      options.yield.assign(value);
+    } else if (name == "--decimals") {
+      options.decimals.assign(value);
+    } else if (name == "--mode") {
       if (value == "yield") {
         options.mode = 0;
       } else if (value == "discount") {
@@ -93,13 +178,61 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         return mistake("unknown mode " + Quoted(value) +
                        " (expected yield, discount, date or none)");
       }
-    } else if (value == "invested") {
-      options.reckoning = cbChecked;
-    } else if (value == "face") {
-      options.reckoning = cbUnchecked;
-    } else {
-      return mistake("unknown reckoning " + Quoted(value) + " (expected invested or face)");
+    } else if (name == "--reckoning") {
+      if (value == "invested") {
+        options.reckoning = cbChecked;
+      } else if (value == "face") {
+        options.reckoning = cbUnchecked;
+      } else {
+        return mistake("unknown reckoning " + Quoted(value) + " (expected invested or face)");
+      }
+    } else if (name == "--date-format") {
+      if (value.empty() || value.size() > kMaxDateFormatLength) {
+        return mistake("option '--date-format' needs a format of 1 to 255 characters");
+      }
+      options.date_format.emplace(value);
+    } else if (name == "--date-separator" || name == "--decimal-separator") {
+      if (value.size() != 1) {
+        return mistake("option " + Quoted(name) + " needs one single-byte character, not " +
+                       Quoted(value));
+      }
+      (name == "--date-separator" ? options.date_separator : options.decimal_separator) = value[0];
+    } else if (name == "--basis") {
+      if (value == "365") {
+        options.basis = 365;
+      } else if (value == "360") {
+        options.basis = 360;
+      } else {
+        return mistake("unknown basis " + Quoted(value) + " (expected 365 or 360)");
+      }
+    } else if (name == "--format") {
+      if (value == "text") {
+        options.format = OutputFormat::kText;
+      } else if (value == "json") {
+        options.format = OutputFormat::kJson;
+      } else if (value == "csv") {
+        options.format = OutputFormat::kCsv;
+      } else {
+        return mistake("unknown format " + Quoted(value) + " (expected text, json or csv)");
+      }
+      options.format_given = true;
+      options.json = false;
+    } else if (name == "--batch") {
+      if (value.empty()) return mistake("option '--batch' needs a file name, or - for standard input");
+      options.batch.emplace(value);
     }
+  }
+
+  if (options.json) options.format_given = false;
+  if (options.explain && (options.json || options.format != OutputFormat::kText)) {
+    return mistake("option '--explain' describes the text form; it does not go with --json or "
+                   "--format json or csv");
+  }
+  if (options.batch && options.explain) {
+    return mistake("option '--explain' does not go with --batch");
+  }
+  if (options.batch && options.format_given && options.format == OutputFormat::kText) {
+    return mistake("option '--batch' writes csv or json, not --format text");
   }
   return result;
 }

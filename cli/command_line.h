@@ -2,12 +2,20 @@
 //
 //   discalc-cli [--today TEXT] [--maturity TEXT] [--discount TEXT] [--yield TEXT]
 //               [--decimals TEXT] [--mode yield|discount|date|none] [--reckoning invested|face]
-//               [--json]
+//               [--date-format FORMAT] [--date-separator C] [--decimal-separator C]
+//               [--basis 365|360] [--explain] [--format text|json|csv] [--json]
+//               [--batch FILE|-] [-h|--help] [--version] [--]
 //
-// Each option that takes a value takes the next argument as it stands, whatever it holds ("",
-// "-5", "--json"); an option given twice keeps its last value. The defaults are the window's
-// fields after its first activation: today and tomorrow, "3" decimal places, the yield mode, the
-// invested-funds reckoning, the discount and the yield empty.
+// An option that takes a value takes it as "--option=value" (the value as it stands, whatever it
+// holds: "", "-5", "--json") or as the next argument. A next argument that is missing, or that
+// looks like an option itself ("--" and anything starting with it, or the short option "-h"), is
+// a mistake naming the option; "-5" or "-" is a value. An option given twice keeps its last
+// value. "--" ends the options; discalc-cli takes no other arguments, so anything after it is a
+// mistake too. "-h" or "--help" anywhere before a mistake asks for the help text, "--version" for
+// the version line.
+//
+// The defaults are the window's fields after its first activation: today and tomorrow, "3"
+// decimal places, the yield mode, the invested-funds reckoning, the discount and the yield empty.
 #pragma once
 
 #include <optional>
@@ -19,6 +27,12 @@
 
 namespace discalc::cli {
 
+enum class OutputFormat {
+  kText,  // the text of the field that the mode wrote, or with --explain every field described
+  kJson,  // one JSON object: the field texts, the named values and the comparison figures
+  kCsv,   // a header and one row (a batch: one row per input row)
+};
+
 struct CliOptions {
   std::optional<std::string> today;     // assigned into the date field; unset: today
   std::optional<std::string> maturity;  // assigned into the date field; unset: tomorrow
@@ -27,21 +41,34 @@ struct CliOptions {
   std::string decimals = "3";
   int mode = 0;  // the ItemIndex: 0 yield, 1 discount, 2 date, -1 none
   CheckBoxState reckoning = cbChecked;
+  // --json: the object of the field texts and the error alone (json_line.h), as earlier versions
+  // print it. A later --format replaces it, and a later --json replaces --format.
   bool json = false;
+  OutputFormat format = OutputFormat::kText;
+  bool format_given = false;  // --format on the command line
+  bool explain = false;
+  // The regional settings for this run, in place of the user registry file's and the locale's.
+  std::optional<std::string> date_format;
+  std::optional<char> date_separator;
+  std::optional<char> decimal_separator;
+  int basis = 365;  // days of the year in the face-value and invested-funds comparison figures
+  std::optional<std::string> batch;  // a CSV file, or "-" for standard input
 };
 
 struct CommandLine {
-  enum Outcome { kRun, kHelp, kMistake };
+  enum Outcome { kRun, kHelp, kVersion, kMistake };
   Outcome outcome = kRun;
-  CliOptions options;  // for kRun
+  CliOptions options;   // for kRun, and for kHelp the settings given before --help
   std::string mistake;  // for kMistake: what was wrong, e.g. "unknown option '--x'"
 };
 
-// Reads the arguments after the program name. "--help" anywhere before a mistake asks for the
-// usage text.
+// Reads the arguments after the program name.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
-// The usage text, ending in a line feed.
+// The usage text, ending in a line feed (the help text adds the settings in force to it).
 std::string_view UsageText() noexcept;
+
+// The second line of every mistake's report.
+inline constexpr std::string_view kTryHelp = "Try 'discalc-cli --help'.";
 
 }  // namespace discalc::cli

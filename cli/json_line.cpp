@@ -63,7 +63,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string JsonLine(const CalculatorFields& fields, const Exception* error) {
+std::string JsonLine(const RunOutcome& outcome) {
+  const CalculatorFields& fields = outcome.fields;
   std::string out = "{";
   AppendMember(out, "MaskEdit1", fields.MaskEdit1);
   out += ", ";
@@ -75,15 +76,21 @@ std::string JsonLine(const CalculatorFields& fields, const Exception* error) {
   out += ", ";
   AppendMember(out, "Edit1", fields.Edit1);
   out += ", \"error\": ";
-  if (error == nullptr) {
+  if (!outcome.failed) {
     out += "null";
   } else {
     out += "{";
-    AppendMember(out, "class", error->ClassName());
+    AppendMember(out, "class", outcome.class_name);
     out += ", ";
-    AppendMember(out, "message", error->Message());
+    AppendMember(out, "message", outcome.message);
     out += ", ";
-    AppendMember(out, "box", ErrorBoxText(error->Message()));
+    AppendMember(out, "box", ErrorBoxText(outcome.message));
+    out += ", \"option\": ";
+    if (outcome.option.empty()) {
+      out += "null";
+    } else {
+      AppendJsonString(out, outcome.option);
+    }
     out += "}";
   }
   out += "}";

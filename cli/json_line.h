@@ -6,7 +6,10 @@
 // on one line, or after a failure
 //
 //   ..., "error": {"class": "EConvertError", "message": "'x' is not a valid integer value",
-//                  "box": "'x' is not a valid integer value."}}
+//                  "box": "'x' is not a valid integer value.", "option": "--decimals"}}
+//
+// "option" names the option whose text the failure came from, null when none (run.h). This is
+// the object of --json, the field texts alone; --format json adds the named values (report.h).
 //
 // Field texts are bytes of the program's narrow encoding. Each valid UTF-8 sequence is copied;
 // every byte that is not part of one (a stray continuation byte, a cut sequence, an overlong
@@ -18,16 +21,14 @@
 #include <string>
 #include <string_view>
 
-#include "calc/calculate.h"
-#include "convert/failures.h"
+#include "cli/run.h"
 
 namespace discalc::cli {
 
 // Appends `text` to `out` as a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// The object for `fields` after a run, with `error` the failure that ended it or nullptr; no line
-// feed at the end.
-std::string JsonLine(const CalculatorFields& fields, const Exception* error);
+// The object for the fields after a run, with the failure that ended it; no line feed at the end.
+std::string JsonLine(const RunOutcome& outcome);
 
 }  // namespace discalc::cli

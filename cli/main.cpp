@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "cli/app.h"
+#include "cli/run_settings.h"
 #include "convert/regional_settings_source.h"
+#include "platform/locale_items.h"
 #include "platform/user_registry_file.h"
 
 int main(int argc, char** argv) {
   try {
+    // Standard output is written in large blocks (a batch writes many rows).
+    std::ios::sync_with_stdio(false);
     discalc::LoadRegionalSettings();
     const std::unique_ptr<discalc::platform::Registry> registry =
         discalc::platform::OpenUserRegistry();
+    const discalc::cli::SettingsOrigins origins = discalc::cli::FindSettingsOrigins(
+        *discalc::platform::EnvironmentLocaleItems(), discalc::platform::UserRegistryFilePath());
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = discalc::cli::RunCli(args, *registry, std::cout, std::cerr);
+    const int status =
+        discalc::cli::RunCli(args, *registry, origins, std::cin, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : discalc::cli::kExitFailure;
   } catch (const std::exception& failure) {

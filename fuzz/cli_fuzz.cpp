@@ -5,14 +5,20 @@
 // else neither), then the short date format. For "f" the second line is the file's length in
 // bytes and that many bytes follow: the file, applied over the key of the regional settings,
 // empty at first. For "v" the second line is the text of "sDecimal". Every further line is one
-// argument. The clock stands at 9 June 2025, so that the default dates are fixed.
+// argument, up to a line "<<", after which the rest of the input is standard input (for
+// "--batch -"). The clock stands at 9 June 2025, so that the default dates are fixed. A batch from
+// a named file is not run: the fuzzer's arguments must not name the machine's files.
 //
 // Checked: the exit status is 0, 1 or 2. A mistake on the command line (2) prints nothing to
-// standard output and "discalc-cli: <mistake>" and the usage text to standard error; --help (0)
-// prints the usage text alone. With --json a run prints exactly one line, valid UTF-8 and one
+// standard output and "discalc-cli: <mistake>" and "Try 'discalc-cli --help'." to standard
+// error; --help (0) prints the help text, which starts with the usage text, and --version the
+// version line. With --json or --format json a run prints exactly one line, valid UTF-8 and one
 // JSON object ending in "error": null after a success and with the failure's class, message and
-// box text after a failure, and nothing to standard error. Without it a success prints at most
-// one line and a failure exactly one line to standard error.
+// box text after a failure, and nothing to standard error. With --format csv it prints the header
+// first. Otherwise a success prints at most one line (--explain: at least one) and a failure
+// exactly one line to standard error, starting "discalc-cli: ". A batch prints the CSV header
+// first (or JSON lines, each one object) and exits 1 exactly when it says on standard error
+// that rows failed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +29,8 @@
 
 #include "cli/app.h"
 #include "cli/command_line.h"
+#include "cli/report.h"
+#include "cli/run_settings.h"
 #include "convert/regional_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
@@ -68,13 +76,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       platform::RegValue::String(in.Line()));
   }
   std::vector<std::string> storage;
-  while (!in.Done() && storage.size() < 64) storage.push_back(in.Line());
+  while (!in.Done() && storage.size() < 64) {
+    std::string line = in.Line();
+    if (line == "<<") break;
+    storage.push_back(std::move(line));
+  }
   const std::vector<std::string_view> args(storage.begin(), storage.end());
+  std::istringstream standard_input(in.Rest());
+
+  cli::CommandLine command_line;
+  fuzz::Call("ParseCommandLine", [&] { command_line = cli::ParseCommandLine(args); });
+  if (command_line.outcome == cli::CommandLine::kRun && command_line.options.batch &&
+      *command_line.options.batch != "-") {
+    return 0;
+  }
 
   std::ostringstream out;
   std::ostringstream err;
   int status = -1;
-  fuzz::Call("RunCli", [&] { status = cli::RunCli(args, registry, out, err); });
+  fuzz::Call("RunCli", [&] {
+    status = cli::RunCli(args, registry, cli::SettingsOrigins{}, standard_input, out, err);
+  });
   const std::string out_text = out.str();
   const std::string err_text = err.str();
   const std::string detail =
@@ -85,25 +107,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(status == cli::kExitSuccess || status == cli::kExitFailure || status == cli::kExitUsage,
         "an exit status other than 0, 1 or 2", detail);
 
-  cli::CommandLine command_line;
-  fuzz::Call("ParseCommandLine", [&] { command_line = cli::ParseCommandLine(args); });
   const std::string_view usage = cli::UsageText();
   switch (command_line.outcome) {
     case cli::CommandLine::kMistake:
       Check(status == cli::kExitUsage && out_text.empty() && !command_line.mistake.empty() &&
-                err_text == "discalc-cli: " + command_line.mistake + "\n" + std::string(usage),
-            "a mistake on the command line not reported with the usage text", detail);
+                command_line.mistake.find('\n') == std::string::npos &&
+                err_text == "discalc-cli: " + command_line.mistake + "\n" +
+                                std::string(cli::kTryHelp) + "\n",
+            "a mistake on the command line not reported in one line and the hint", detail);
       return 0;
     case cli::CommandLine::kHelp:
-      Check(status == cli::kExitSuccess && out_text == usage && err_text.empty(),
-            "--help did not print the usage text alone", detail);
+      Check(status == cli::kExitSuccess && std::string_view(out_text).starts_with(usage) &&
+                err_text.empty(),
+            "--help did not print the help text alone", detail);
+      return 0;
+    case cli::CommandLine::kVersion:
+      Check(status == cli::kExitSuccess && out_text == std::string(cli::VersionLine()) + "\n" &&
+                err_text.empty(),
+            "--version did not print the version line alone", detail);
       return 0;
     case cli::CommandLine::kRun:
       break;
   }
+  const cli::CliOptions& options = command_line.options;
+  const bool json = options.json || options.format == cli::OutputFormat::kJson;
+
+  if (options.batch) {
+    Check(status != cli::kExitUsage || out_text.empty(), "a refused batch wrote rows", detail);
+    if (status == cli::kExitUsage) return 0;
+    Check(json || std::string_view(out_text).starts_with(std::string(cli::kCsvHeader) + "\n"),
+          "a batch without its header", detail);
+    Check((status == cli::kExitFailure) == (err_text.find("rows failed") != std::string::npos),
+          "a batch whose exit status and report disagree", detail);
+    if (json) {
+      std::string_view rest = out_text;
+      while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        Check(end != std::string_view::npos, "a JSON line without its line feed", detail);
+        const std::string_view line = rest.substr(0, end);
+        Check(fuzz::IsValidUtf8(line) && fuzz::IsJsonValue(line) && line.starts_with('{'),
+              "a batch line that is no JSON object", detail);
+        rest.remove_prefix(end + 1);
+      }
+    }
+    return 0;
+  }
   Check(status != cli::kExitUsage, "a valid command line refused", detail);
 
-  if (command_line.options.json) {
+  if (json) {
     Check(err_text.empty(), "--json wrote to standard error", detail);
     Check(Lines(out_text) == 1 && out_text.back() == '\n', "--json wrote other than one line",
           detail);
@@ -114,18 +165,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == cli::kExitSuccess) {
       Check(line.ends_with("\"error\": null}"), "a success whose JSON line holds an error", detail);
     } else {
-      Check(line.find("\"error\": {\"class\": \"E") != std::string_view::npos &&
+      Check(line.find(options.json ? "\"error\": {\"class\": \"E" : "\"error\": {\"option\": ") !=
+                    std::string_view::npos &&
+                line.find("\"class\": \"E") != std::string_view::npos &&
                 line.find("\"message\": ") != std::string_view::npos &&
                 line.find("\"box\": ") != std::string_view::npos,
             "a failure whose JSON line does not describe it", detail);
     }
+  } else if (options.format == cli::OutputFormat::kCsv) {
+    Check(err_text.empty() &&
+              std::string_view(out_text).starts_with(std::string(cli::kCsvHeader) + "\n1,"),
+          "a CSV run without its header and row", detail);
+  } else if (status == cli::kExitSuccess && options.explain) {
+    Check(err_text.empty() && std::string_view(out_text).starts_with("Fields:\n"),
+          "--explain that printed no fields", detail);
   } else if (status == cli::kExitSuccess) {
     Check(err_text.empty() && Lines(out_text) <= 1 && (out_text.empty() || out_text.back() == '\n'),
           "a success that printed other than at most one line", detail);
-    Check(out_text.empty() == (command_line.options.mode < 0 || command_line.options.mode > 2),
+    Check(out_text.empty() == (options.mode < 0 || options.mode > 2),
           "a success that printed no result, or one for no mode", detail);
   } else {
-    Check(out_text.empty() && Lines(err_text) == 1 && err_text.back() == '\n',
+    Check(out_text.empty() && Lines(err_text) == 1 && err_text.back() == '\n' &&
+              err_text.starts_with("discalc-cli: "),
           "a failure not reported as one line on standard error", detail);
   }
   return 0;

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,12 @@
 #include "calc/calculate.h"
 #include "cli/app.h"
 #include "cli/command_line.h"
+#include "cli/batch.h"
+#include "cli/figures.h"
 #include "cli/json_line.h"
+#include "cli/report.h"
+#include "cli/run_settings.h"
+#include "convert/date_value.h"
 #include "convert/failures.h"
 #include "convert/regional_settings.h"
 #include "platform/clock.h"
@@ -64,9 +71,10 @@ TEST(ParseCommandLine, TakesEveryOption) {
 }
 
 TEST(ParseCommandLine, ValuesAreTakenAsTheyStand) {
-  // The next argument is the value, even when it looks like an option or is empty.
-  const CommandLine line = Parse({"--discount", "--json", "--yield", "", "--today", "-5",
-                                  "--maturity", "--help", "--decimals", " 3 "});
+  // After "=" the value is the rest of the argument, whatever it holds; as the next argument it
+  // may be empty or start with a single "-".
+  const CommandLine line = Parse({"--discount=--json", "--yield", "", "--today", "-5",
+                                  "--maturity=--help", "--decimals", " 3 "});
   ASSERT_EQ(line.outcome, CommandLine::kRun);
   EXPECT_EQ(line.options.discount, "--json");
   EXPECT_EQ(line.options.yield, "");
@@ -109,9 +117,13 @@ TEST(ParseCommandLine, Mistakes) {
   };
   const Row rows[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
-      {{"--json=1"}, "unknown option '--json=1'"},
-      {{"--today=01.01.25"}, "unknown option '--today=01.01.25'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-5"}, "unknown option '-5'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"--json=1"}, "option '--json' takes no value"},
+      {{"--explain="}, "option '--explain' takes no value"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"--", "--json"}, "unexpected argument '--json'"},
       {{"01.01.25"}, "unexpected argument '01.01.25'"},
       {{""}, "unexpected argument ''"},
       {{"--today"}, "option '--today' needs a value"},
@@ -246,7 +258,7 @@ TEST_F(CliTest, FailureGoesToStandardError) {
   const Result result = Run({"--decimals", "x"});
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "'x' is not a valid integer value.\n");
+  EXPECT_EQ(result.err, "discalc-cli: --decimals: 'x' is not a valid integer value.\n");
 }
 
 TEST_F(CliTest, JsonLineAfterARun) {
@@ -267,7 +279,8 @@ TEST_F(CliTest, JsonLineAfterAFailure) {
             "\"MaskEdit3\": \"01.01.26\", \"MaskEdit4\": \"1,5\", \"Edit1\": \"3\", "
             "\"error\": {\"class\": \"EConvertError\", "
             "\"message\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value\", "
-            "\"box\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value.\"}}\n");
+            "\"box\": \"'\xEF\xBF\xBD\\\"\\n' is not a valid floating point value.\", "
+            "\"option\": \"--discount\"}}\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -279,10 +292,10 @@ TEST_F(CliTest, JsonNamesTheFailureKind) {
   const Row rows[] = {
       {{"--discount", "5", "--maturity", "31.12.25", "--json"},
        "\"error\": {\"class\": \"EZeroDivide\", \"message\": \"Floating point division by zero\", "
-       "\"box\": \"Floating point division by zero.\"}}\n"},
+       "\"box\": \"Floating point division by zero.\", \"option\": \"--maturity\"}}\n"},
       {{"--discount", "1e400", "--json"},
        "\"error\": {\"class\": \"EOverflow\", \"message\": \"Floating point overflow\", "
-       "\"box\": \"Floating point overflow.\"}}\n"},
+       "\"box\": \"Floating point overflow.\", \"option\": \"--discount\"}}\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -296,7 +309,8 @@ TEST_F(CliTest, JsonNamesTheFailureKind) {
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_THAT(result.out, HasSubstr("\"error\": {\"class\": \"ERegistryException\", "
                                     "\"message\": \"Invalid data type for 'sDecimal'\", "
-                                    "\"box\": \"Invalid data type for 'sDecimal'\"}}\n"));
+                                    "\"box\": \"Invalid data type for 'sDecimal'\", "
+                                    "\"option\": null}}\n"));
 }
 
 TEST_F(CliTest, UsageAndHelp) {
@@ -304,13 +318,15 @@ TEST_F(CliTest, UsageAndHelp) {
   EXPECT_EQ(mistake.status, kExitUsage);
   EXPECT_EQ(mistake.out, "");
   EXPECT_EQ(mistake.err,
-            "discalc-cli: unknown mode 'sideways' (expected yield, discount, date or none)\n" +
-                std::string(UsageText()));
+            "discalc-cli: unknown mode 'sideways' (expected yield, discount, date or none)\n"
+            "Try 'discalc-cli --help'.\n");
 
-  const Result help = Run({"--help"});
-  EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_EQ(help.out, UsageText());
-  EXPECT_EQ(help.err, "");
+  for (const std::string_view option : {"--help", "-h"}) {
+    const Result help = Run({option});
+    EXPECT_EQ(help.status, kExitSuccess);
+    EXPECT_THAT(help.out, StartsWith(std::string(UsageText())));
+    EXPECT_EQ(help.err, "");
+  }
 }
 
 TEST_F(CliTest, LongAndOddTextsGiveAClearError) {
@@ -478,7 +494,7 @@ TEST_F(CliProgramTest, PlainOutputAndFailures) {
   result = Run({"--today", "32.01.25"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "'32.01.25' is not a valid date.\n");
+  EXPECT_EQ(result.err, "discalc-cli: --today: '32.01.25' is not a valid date.\n");
 }
 
 TEST_F(CliProgramTest, ReadsTheRegistryFileAtEachRun) {
@@ -506,16 +522,649 @@ TEST_F(CliProgramTest, UsageAndHelp) {
   Result result = Run({"--bogus"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "discalc-cli: unknown option '--bogus'\n" + std::string(UsageText()));
+  EXPECT_EQ(result.err, "discalc-cli: unknown option '--bogus'\nTry 'discalc-cli --help'.\n");
 
   result = Run({"--discount"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.err, StartsWith("discalc-cli: option '--discount' needs a value\nUsage: "));
+  EXPECT_EQ(result.err,
+            "discalc-cli: option '--discount' needs a value\nTry 'discalc-cli --help'.\n");
 
   result = Run({"--help"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, UsageText());
+  EXPECT_THAT(result.out, StartsWith(std::string(UsageText())));
   EXPECT_EQ(result.err, "");
+}
+
+
+TEST(ParseCommandLine, OptionForms) {
+  struct Row {
+    std::vector<std::string_view> args;
+    CommandLine::Outcome outcome;
+    std::string discount;  // for kRun
+  };
+  const Row rows[] = {
+      {{"--discount=5"}, CommandLine::kRun, "5"},
+      {{"--discount", "5"}, CommandLine::kRun, "5"},
+      {{"--discount=a=b"}, CommandLine::kRun, "a=b"},  // only the first "=" separates
+      {{"--discount=-5"}, CommandLine::kRun, "-5"},
+      {{"--discount", "-5"}, CommandLine::kRun, "-5"},  // a negative number is a value
+      {{"--discount", "-"}, CommandLine::kRun, "-"},
+      {{"--discount=--json"}, CommandLine::kRun, "--json"},
+      {{"--discount", "5", "--"}, CommandLine::kRun, "5"},
+      {{"-h"}, CommandLine::kHelp, ""},
+      {{"--json", "-h", "--bogus"}, CommandLine::kHelp, ""},
+      {{"--version"}, CommandLine::kVersion, ""},
+      {{"--version", "--help"}, CommandLine::kVersion, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const CommandLine line = ParseCommandLine(row.args);
+    EXPECT_EQ(line.outcome, row.outcome) << line.mistake;
+    if (row.outcome == CommandLine::kRun) {
+      EXPECT_EQ(line.options.discount, row.discount);
+    }
+  }
+}
+
+TEST(ParseCommandLine, NewOptions) {
+  const CommandLine line =
+      Parse({"--date-format=yyyy-MM-dd", "--date-separator", "-", "--decimal-separator=,",
+             "--basis", "360", "--format=csv", "--batch", "-"});
+  ASSERT_EQ(line.outcome, CommandLine::kRun) << line.mistake;
+  EXPECT_EQ(line.options.date_format, "yyyy-MM-dd");
+  EXPECT_EQ(line.options.date_separator, '-');
+  EXPECT_EQ(line.options.decimal_separator, ',');
+  EXPECT_EQ(line.options.basis, 360);
+  EXPECT_EQ(line.options.format, OutputFormat::kCsv);
+  EXPECT_EQ(line.options.batch, "-");
+
+  // --json and --format replace each other; the last counts.
+  EXPECT_TRUE(Parse({"--format", "csv", "--json"}).options.json);
+  EXPECT_FALSE(Parse({"--json", "--format", "csv"}).options.json);
+  EXPECT_TRUE(Parse({"--explain"}).options.explain);
+}
+
+TEST(ParseCommandLine, MistakesNameTheOption) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::string mistake;
+  };
+  const Row rows[] = {
+      {{"--today", "--json"},
+       "option '--today' needs a value, not the option '--json' (write --today=--json for a "
+       "text that starts with \"-\")"},
+      {{"--discount", "-h"},
+       "option '--discount' needs a value, not the option '-h' (write --discount=-h for a text "
+       "that starts with \"-\")"},
+      {{"--yield", "--"},
+       "option '--yield' needs a value, not the option '--' (write --yield=-- for a text that "
+       "starts with \"-\")"},
+      {{"--basis"}, "option '--basis' needs a value"},
+      {{"--basis", "364"}, "unknown basis '364' (expected 365 or 360)"},
+      {{"--format", "xml"}, "unknown format 'xml' (expected text, json or csv)"},
+      {{"--date-format="}, "option '--date-format' needs a format of 1 to 255 characters"},
+      {{"--date-separator", ""}, "option '--date-separator' needs one single-byte character, not ''"},
+      {{"--decimal-separator", "\xD9\xAB"},
+       "option '--decimal-separator' needs one single-byte character, not '\xD9\xAB'"},
+      {{"--batch="}, "option '--batch' needs a file name, or - for standard input"},
+      {{"--explain", "--json"},
+       "option '--explain' describes the text form; it does not go with --json or --format json "
+       "or csv"},
+      {{"--explain", "--format", "csv"},
+       "option '--explain' describes the text form; it does not go with --json or --format json "
+       "or csv"},
+      {{"--batch", "-", "--explain"}, "option '--explain' does not go with --batch"},
+      {{"--batch", "-", "--format", "text"}, "option '--batch' writes csv or json, not --format text"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const CommandLine line = ParseCommandLine(row.args);
+    EXPECT_EQ(line.outcome, CommandLine::kMistake);
+    EXPECT_EQ(line.mistake, row.mistake);
+  }
+}
+
+// The dates of the worked example, 1 January to 2 April 2025 (T = 91), under the fixture's
+// day-month-year settings.
+std::vector<std::string_view> WorkedExample(std::vector<std::string_view> more) {
+  std::vector<std::string_view> args = {"--today", "01.01.25", "--maturity", "02.04.25"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST_F(CliTest, EachErrorNamesItsOption) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::string err;
+  };
+  const Row rows[] = {
+      {{"--today", "32.01.25"}, "discalc-cli: --today: '32.01.25' is not a valid date.\n"},
+      {{"--decimals", "three"}, "discalc-cli: --decimals: 'three' is not a valid integer value.\n"},
+      {WorkedExample({"--discount", "x"}),
+       "discalc-cli: --discount: 'x' is not a valid floating point value.\n"},
+      {{"--today", "01.01.25", "--maturity", "02/04/25", "--discount", "5"},
+       "discalc-cli: --maturity: '25.  .  ' is not a valid date.\n"},
+      {WorkedExample({"--yield", "y", "--mode", "discount"}),
+       "discalc-cli: --yield: 'y' is not a valid floating point value.\n"},
+      {WorkedExample({"--yield", "20", "--discount", "d", "--mode", "date"}),
+       "discalc-cli: --discount: 'd' is not a valid floating point value.\n"},
+      // Arithmetic faults name the input that makes them.
+      {{"--today", "01.01.25", "--maturity", "01.01.25", "--discount", "5"},
+       "discalc-cli: --maturity: Floating point division by zero.\n"},
+      {WorkedExample({"--discount", "100"}),
+       "discalc-cli: --discount: Floating point division by zero.\n"},
+      {WorkedExample({"--discount", "1e400"}), "discalc-cli: --discount: Floating point overflow.\n"},
+      {WorkedExample({"--yield", "0", "--discount", "5", "--mode", "date"}),
+       "discalc-cli: --yield: Floating point division by zero.\n"},
+      {WorkedExample({"--yield", "1e-300", "--discount", "5", "--mode", "date"}),
+       "discalc-cli: --yield: Invalid argument to date decode.\n"},
+      {WorkedExample({"--yield", "1e308", "--mode", "discount"}),
+       "discalc-cli: --yield: Floating point overflow.\n"},
+      // ISO dates that the field cannot hold.
+      {{"--today", "2025-02-29"}, "discalc-cli: --today: '2025-02-29' is not a valid date.\n"},
+      {{"--maturity", "1998-06-19"},
+       "discalc-cli: --maturity: '1998-06-19' lies outside 2000 to 2099, the years that the date "
+       "field's two-digit year stands for.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Result result = Run(row.args);
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, row.err);
+  }
+
+  registry_.SetValue(kKey, "sDecimal", RegValue::Dword(1));
+  EXPECT_EQ(Run({}).err, "discalc-cli: user registry: Invalid data type for 'sDecimal'\n");
+}
+
+TEST_F(CliTest, OneRunSettings) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::string out;
+  };
+  const Row rows[] = {
+      // Month-day-year for one run; the default dates follow the format too.
+      {{"--date-format", "MM/dd/yy", "--date-separator", "/", "--today", "01/01/25", "--maturity",
+        "04/02/25", "--discount", "5"},
+       "  21.110\n"},
+      {{"--date-format=yyyy-MM-dd", "--date-separator=-", "--today", "25-01-01", "--maturity",
+        "25-04-02", "--discount", "5", "--yield", "20", "--mode", "date"},
+       "25-04-07\n"},
+      {{"--date-format", "MM/dd/yy", "--date-separator", "/", "--discount", "5", "--yield", "20",
+        "--mode", "date", "--reckoning", "face"},
+       "04/01/26\n"},
+      // The separator applies as "sDecimal" does: both the one "5,5" is turned into and the one
+      // it is read with.
+      {WorkedExample({"--decimal-separator", ".", "--discount", "5,5", "--reckoning", "face"}),
+       "  22.060\n"},
+      {WorkedExample({"--decimal-separator", ",", "--discount", "5.5", "--reckoning", "face"}),
+       "  22.060\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Result result = Run(row.args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, row.out);
+  }
+  // The settings are put back after the run.
+  EXPECT_EQ(CurrentSettings(), Settings());
+
+  // The fields show the texts as normalised under the run's separator.
+  const Result json = Run(WorkedExample({"--decimal-separator", ";", "--discount", "5.5", "--json",
+                                         "--reckoning", "face"}));
+  EXPECT_THAT(json.out, StartsWith("{\"MaskEdit1\": \"5;5\", "));
+}
+
+TEST_F(CliTest, IsoDatesBecomeFieldTexts) {
+  struct Row {
+    std::string_view format;
+    char separator;
+    std::string_view iso;
+    std::string field;
+  };
+  const Row rows[] = {
+      {"dd.MM.yy", '.', "2025-04-02", "02.04.25"},
+      {"dd.MM.yyyy", '.', "2025-04-02", "02.04.25"},
+      {"M/d/yy", '/', "2025-04-02", "04/02/25"},
+      {"yyyy-MM-dd", '-', "2025-12-31", "25-12-31"},
+      {"d.M.yyyy", '.', "2000-01-09", "09.01.00"},  // the first year of the century
+      {"dd.MM.yy", '.', "2099-12-31", "31.12.99"},     // and its last day
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.format) + " " + std::string(row.iso));
+    RegionalSettings settings = Settings();
+    settings.short_date_format = row.format;
+    settings.date_separator = row.separator;
+    const ScopedSettings scoped(settings);
+    EXPECT_EQ(IsoDateFieldText("--today", row.iso), row.field);
+  }
+
+  struct Bad {
+    std::string_view iso;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {"2025-13-01", "'2025-13-01' is not a valid date"},
+      {"2025-00-10", "'2025-00-10' is not a valid date"},
+      {"2100-01-01",
+       "'2100-01-01' lies outside 2000 to 2099, the years that the date field's two-digit year "
+       "stands for"},
+      {"1999-12-31",
+       "'1999-12-31' lies outside 2000 to 2099, the years that the date field's two-digit year "
+       "stands for"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.iso);
+    EXPECT_THAT([&] { IsoDateFieldText("--maturity", row.iso); },
+                testing::Fails<EConvertError>(row.message));
+  }
+
+  // A separator that is a digit cannot stand between the field's numbers.
+  RegionalSettings settings = Settings();
+  settings.date_separator = '1';
+  const ScopedSettings scoped(settings);
+  EXPECT_THAT([] { IsoDateFieldText("--today", "2025-04-02"); },
+              testing::Fails<EConvertError>("'2025-04-02' cannot be written in the date format "
+                                            "'dd.MM.yy' with the date separator '1'"));
+
+  // Only the exact form is ISO: other texts go into the field as they stand.
+  for (const std::string_view text : {"2025-4-02", "2025-04-02 ", "20250402", "2025/04/02"}) {
+    EXPECT_FALSE(IsIsoDate(text)) << text;
+  }
+}
+
+TEST_F(CliTest, IsoDatesRunTheWorkedExample) {
+  const Result result =
+      Run({"--today", "2025-01-01", "--maturity=2025-04-02", "--discount", "5", "--json"});
+  EXPECT_EQ(result.status, kExitSuccess);
+  EXPECT_THAT(result.out, StartsWith("{\"MaskEdit1\": \"5\", \"MaskEdit2\": \"01.01.25\", "
+                                     "\"MaskEdit3\": \"02.04.25\", \"MaskEdit4\": \"  21.110\""));
+}
+
+TEST_F(CliTest, JsonWithNamedValues) {
+  const Result result = Run(WorkedExample({"--discount", "5", "--format", "json"}));
+  EXPECT_EQ(result.status, kExitSuccess);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "{\"MaskEdit1\": \"5\", \"MaskEdit2\": \"01.01.25\", \"MaskEdit3\": \"02.04.25\", "
+            "\"MaskEdit4\": \"  21.110\", \"Edit1\": \"3\", \"discount\": 5, \"yield\": 21.11, "
+            "\"today\": \"2025-01-01\", \"maturity\": \"2025-04-02\", \"decimals\": 3, "
+            "\"mode\": \"yield\", \"reckoning\": \"invested\", \"days\": 91, "
+            "\"result\": \"  21.110\", \"basis\": 365, \"price\": 95, "
+            "\"discount_rate\": 19.78021978021978, \"money_market_yield\": 20.821283979178716, "
+            "\"bond_equivalent_yield\": 21.110468478889533, "
+            "\"face_value_yield\": 20.054945054945055, \"invested_yield\": 21.11046847888953, "
+            "\"error\": null}\n");
+
+  // After a failure the values that convert stay, the rest are null.
+  const Result failure = Run({"--today", "01.01.25", "--maturity", "x", "--discount", "5,5",
+                              "--format", "json"});
+  EXPECT_EQ(failure.status, kExitFailure);
+  EXPECT_EQ(failure.out,
+            "{\"MaskEdit1\": \"5,5\", \"MaskEdit2\": \"01.01.25\", \"MaskEdit3\": \" x.  .  \", "
+            "\"MaskEdit4\": \"\", \"Edit1\": \"3\", \"discount\": 5.5, \"yield\": null, "
+            "\"today\": \"2025-01-01\", \"maturity\": null, \"decimals\": 3, "
+            "\"mode\": \"yield\", \"reckoning\": \"invested\", \"days\": null, "
+            "\"result\": null, \"basis\": 365, \"price\": null, \"discount_rate\": null, "
+            "\"money_market_yield\": null, \"bond_equivalent_yield\": null, "
+            "\"face_value_yield\": null, \"invested_yield\": null, "
+            "\"error\": {\"option\": \"--maturity\", \"class\": \"EConvertError\", "
+            "\"message\": \"' x.  .  ' is not a valid date\", "
+            "\"box\": \"' x.  .  ' is not a valid date.\"}}\n");
+}
+
+TEST_F(CliTest, CsvForm) {
+  const Result result =
+      Run(WorkedExample({"--yield", "20", "--mode", "discount", "--reckoning", "face", "--format",
+                         "csv", "--basis", "360"}));
+  EXPECT_EQ(result.status, kExitSuccess);
+  EXPECT_EQ(result.out,
+            std::string(kCsvHeader) +
+                "\n1,01.01.25,02.04.25,   4.986,20,3,discount,face,   4.986,91,360,"
+                "95.01369863013699,19.726027397260275,20.761245674740486,21.04959630911188,"
+                "19.726027397260275,20.761245674740486,,\n");
+
+  // A failure fills the two last cells; a text with a comma is quoted.
+  const Result failure = Run(WorkedExample({"--discount", "\"1,5\"", "--format", "csv"}));
+  EXPECT_EQ(failure.status, kExitFailure);
+  EXPECT_EQ(failure.out,
+            std::string(kCsvHeader) +
+                "\n1,01.01.25,02.04.25,\"\"\"1,5\"\"\",,3,yield,invested,,91,365,,,,,,,--discount,"
+                "\"'\"\"1,5\"\"' is not a valid floating point value.\"\n");
+}
+
+TEST_F(CliTest, ExplainDescribesEveryField) {
+  const Result result = Run(WorkedExample({"--discount", "5", "--explain"}));
+  EXPECT_EQ(result.status, kExitSuccess);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Fields:\n"
+            "  --today     '01.01.25'    today's date, 2025-01-01\n"
+            "  --maturity  '02.04.25'    the maturity date, 2025-04-02\n"
+            "  --discount  '5'           the discount, in percent of face value\n"
+            "  --yield     '  21.110'    the annual yield, in percent per year, computed\n"
+            "  --decimals  '3'           the decimal places of a number result\n"
+            "Days to maturity: 91 (T = maturity - today)\n"
+            "Mode: yield, the annual yield Y from the discount D and the days T\n"
+            "Reckoning: invested, the yield on the funds invested, the price 100 - D per 100 of "
+            "face value\n"
+            "  relation  D / (100 - D) * 36500 = Y * T\n"
+            "  formula   Y = ((D / (100 - D)) * 365) / T * 100\n"
+            "Comparison figures (double arithmetic, beside the result):\n"
+            "  price                     95.000000  per 100 of face value: 100 - D\n"
+            "  discount rate             19.780220  % a year, actual/360: D * 360 / T\n"
+            "  money-market yield        20.821284  % a year, actual/360: D / (100 - D) * 360 / "
+            "T * 100\n"
+            "  bond-equivalent yield     21.110468  % a year: 365 * d / (360 - d * T), d = D * "
+            "360 / T / 100\n"
+            "  face-value yield          20.054945  % a year, basis 365: D * 365 / T\n"
+            "  invested-funds yield      21.110468  % a year, basis 365: D / (100 - D) * 365 / T "
+            "* 100\n");
+
+  // The date mode shows the term that the formula gives beside the whole days of the field.
+  const Result date = Run(WorkedExample({"--discount", "5", "--yield", "20", "--mode", "date",
+                                         "--explain"}));
+  EXPECT_THAT(date.out, HasSubstr("Days to maturity: 96 (T = maturity - today); the formula gives "
+                                  "96.052632, and the field shows the day that falls in\n"));
+  EXPECT_THAT(date.out, HasSubstr("  formula   date = (36500 * D) / ((100 - D) * Y) + today\n"));
+  // A failure is reported as without --explain.
+  const Result failure = Run(WorkedExample({"--discount", "x", "--explain"}));
+  EXPECT_EQ(failure.out, "");
+  EXPECT_EQ(failure.err, "discalc-cli: --discount: 'x' is not a valid floating point value.\n");
+}
+
+TEST_F(CliTest, VersionAndHelpSettings) {
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, kExitSuccess);
+  EXPECT_THAT(version.out, StartsWith("discalc-cli "));
+
+  const Result help = Run({"--date-format", "yyyy-MM-dd", "--date-separator", "-", "--help"});
+  EXPECT_THAT(help.out, HasSubstr("  short date format  'yyyy-MM-dd', from the option "
+                                  "--date-format\n"
+                                  "  date separator     '-', from the option --date-separator\n"
+                                  "  decimal separator  ',', from the regional settings in force\n"));
+  EXPECT_THAT(help.out,
+              HasSubstr("  discalc-cli --today 25-01-01 --maturity 25-04-02 --discount 5,25\n"));
+}
+
+// Published worked examples of the US Treasury's formulas for bills (31 CFR part 356,
+// appendix B: the price from the discount rate d over r days, P = 100 (1 - d r / 360), and the
+// investment rate, which is the bond-equivalent yield), worked by hand:
+//   13-week bill, d = 5.25 %, r = 91:  P = 100 (1 - 0.0525 * 91 / 360) = 98.672917 (D = 1.327083);
+//     i = 365 * 0.0525 / (360 - 0.0525 * 91) = 19.1625 / 355.2225 = 5.394506 %;
+//     money-market yield D / P * 360 / r = 1.327083 / 98.672917 * 360 / 91 = 5.320609 %.
+//   26-week bill, d = 5 %, r = 182 (2r <= 365, still the short form): P = 97.472222,
+//     i = 365 * 0.05 / (360 - 0.05 * 182) = 18.25 / 350.9 = 5.200912 %.
+//   52-week bill, d = 5 %, r = 364, y = 365: P = 100 (1 - 0.05 * 364 / 360) = 94.944444;
+//     a = 364 / 730 - 0.25 = 0.248630, b = 364 / 365 = 0.997260,
+//     c = (94.944444 - 100) / 94.944444 = -0.053248;
+//     i = (-b + sqrt(b^2 - 4ac)) / 2a = (-0.997260 + sqrt(0.994528 + 0.052956)) / 0.497260
+//       = 0.026206 / 0.497260 = 5.270135 %;
+//     with y = 366 (a 29 February in the year after issue): a = 0.247268, b = 0.994536,
+//     i = 5.284575 %.
+TEST(ComparisonFigures, TreasuryWorkedExamples) {
+  const DateValue common_year = EncodeDate(2025, 1, 1);  // 2025-01-01 to 2026-01-01: 365 days
+  const DateValue leap_ahead = EncodeDate(2027, 6, 1);   // 2028-02-29 lies in the year after
+  struct Row {
+    const char* name;
+    double rate;  // the discount rate d, percent
+    double days;
+    DateValue today;
+    double price;
+    double bond_equivalent_yield;
+    double money_market_yield;
+  };
+  const Row rows[] = {
+      {"13-week", 5.25, 91, common_year, 98.672917, 5.394506, 5.320609},
+      {"26-week", 5.0, 182, common_year, 97.472222, 5.200912, 5.129667},
+      {"52-week", 5.0, 364, common_year, 94.944444, 5.270135, 5.266238},
+      {"52-week, leap year", 5.0, 364, leap_ahead, 94.944444, 5.284575, 5.266238},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double discount = row.rate * row.days / 360;  // percent of face value
+    const Figures f = ComparisonFigures(discount, row.days, row.today, 365);
+    EXPECT_NEAR(f.price, row.price, 5e-7);
+    EXPECT_NEAR(f.discount_rate, row.rate, 1e-12);
+    EXPECT_NEAR(f.bond_equivalent_yield, row.bond_equivalent_yield, 5e-7);
+    EXPECT_NEAR(f.money_market_yield, row.money_market_yield, 5e-7);
+  }
+}
+
+TEST(ComparisonFigures, BasisAndTheCalculatorsReckonings) {
+  // On basis 365 the two yields are the calculator's own worked examples.
+  const DateValue today = EncodeDate(2025, 1, 1);
+  Figures f = ComparisonFigures(5, 91, today, 365);
+  EXPECT_NEAR(f.face_value_yield, 20.054945054945055, 1e-12);
+  EXPECT_NEAR(f.invested_yield, 21.11046847888953, 1e-12);
+  // On basis 360 they are the discount rate and the money-market yield.
+  f = ComparisonFigures(5, 91, today, 360);
+  EXPECT_DOUBLE_EQ(f.face_value_yield, f.discount_rate);
+  EXPECT_DOUBLE_EQ(f.invested_yield, f.money_market_yield);
+  // The discount mode's discount, the inverse of the yields.
+  EXPECT_NEAR(DiscountFor(20, 91, false), 4.986301369863014, 1e-12);
+  EXPECT_NEAR(DiscountFor(20, 91, true), 4.749478079331942, 1e-12);
+
+  // Figures without meaning are NaN.
+  struct Row {
+    const char* name;
+    double discount;
+    double days;
+  };
+  const Row rows[] = {{"no term", 5, 0}, {"a past maturity", 5, -10}, {"a price of 0", 100, 91}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    f = ComparisonFigures(row.discount, row.days, today, 365);
+    EXPECT_TRUE(std::isnan(f.money_market_yield));
+    EXPECT_TRUE(std::isnan(f.bond_equivalent_yield));
+    EXPECT_TRUE(std::isnan(f.invested_yield));
+    EXPECT_EQ(f.price, 100 - row.discount);
+  }
+  EXPECT_EQ(NumberText(std::nan("")), "");
+  EXPECT_EQ(NumberText(95), "95");
+  EXPECT_EQ(FixedText(19.78021978, 6), "19.780220");
+}
+
+class BatchTest : public CliTest {
+ protected:
+  Result RunBatch(std::string_view input, std::vector<std::string_view> more = {}) {
+    std::istringstream in{std::string(input)};
+    std::ostringstream out;
+    std::ostringstream err;
+    std::vector<std::string_view> args = {"--batch", "-"};
+    args.insert(args.end(), more.begin(), more.end());
+    const int status = RunCli(args, registry_, SettingsOrigins{}, in, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  // The cells of every output row from "result" to "days", and "option" and "error".
+  static std::vector<std::string> Results(const std::string& out) {
+    std::vector<std::string> rows;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) rows.push_back(line);
+    return rows;
+  }
+};
+
+TEST_F(BatchTest, GoodAndBadRows) {
+  const Result result = RunBatch(
+      "today,maturity,discount,yield,mode,reckoning\n"
+      "01.01.25,02.04.25,5,,yield,invested\n"
+      "01.01.25,02.04.25,,20,discount,face\n"
+      "01.01.25,31.02.25,5,,yield,invested\n"        // no such maturity
+      "2025-01-01,2025-04-02,5,20,date,invested\r\n"  // ISO dates, a CRLF line end
+      "01.01.25,02.04.25,5\n"                         // too few cells
+      "\n"                                            // a blank line is no row
+      "01.01.25,02.04.25,5,,sideways,face\n"
+      "01.01.25,02.04.25,\"5,0\",,yield,face");       // a quoted comma, no line end at the end
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "discalc-cli: --batch: 3 of 7 rows failed\n");
+  const std::string figures_5_91 =
+      "91,365,95,19.78021978021978,20.821283979178716,21.110468478889533,20.054945054945055,"
+      "21.11046847888953";
+  EXPECT_EQ(Results(result.out),
+            (std::vector<std::string>{
+                "1,01.01.25,02.04.25,5,  21.110,3,yield,invested,  21.110," + figures_5_91 + ",,",
+                "2,01.01.25,02.04.25,   4.986,20,3,discount,face,   4.986,91,365,95.01369863013699,"
+                "19.726027397260275,20.761245674740486,21.04959630911188,20.000000000000004,"
+                "21.04959630911188,,",
+                "3,01.01.25,31.02.25,5,,3,yield,invested,,,365,,,,,,,--maturity,"
+                "'31.02.25' is not a valid date.",
+                "4,01.01.25,07.04.25,5,20,3,date,invested,07.04.25,96,365,95,18.75,"
+                "19.736842105263154,20.010964912280702,19.010416666666668,20.010964912280702,,",
+                "5,  .  .  ,  .  .  ,,,,yield,invested,,,365,,,,,,,,\"the row has 3 cells, the "
+                "header 6.\"",
+                "6,  .  .  ,  .  .  ,,,,yield,invested,,,365,,,,,,,--mode,\"unknown mode "
+                "'sideways' (expected yield, discount, date or none)\"",
+                "7,01.01.25,02.04.25,\"5,0\",  20.055,3,yield,face,  20.055," + figures_5_91.substr(0, 3) +
+                    "365,95,19.78021978021978,20.821283979178716,21.110468478889533,"
+                    "20.054945054945055,21.11046847888953,,",
+            }));
+  EXPECT_THAT(result.out, StartsWith(std::string(kCsvHeader) + "\n"));
+}
+
+TEST_F(BatchTest, MissingColumnsTakeTheOptions) {
+  // The header names two columns, with a byte-order mark, "--", blanks and capitals; the others
+  // come from the options, the mode of a row from the options again after a row of its own.
+  const Result result = RunBatch("\xEF\xBB\xBF" "Discount , --MODE\n5,yield\n\"20\",\n",
+                                 {"--today", "01.01.25", "--maturity=2025-04-02", "--yield", "20",
+                                  "--reckoning", "face", "--mode", "discount"});
+  EXPECT_EQ(result.status, kExitFailure);  // an empty mode cell is no mode
+  const std::vector<std::string> rows = Results(result.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_THAT(rows[0], StartsWith("1,01.01.25,02.04.25,5,  20.055,3,yield,face,  20.055,91,"));
+  EXPECT_THAT(rows[1], HasSubstr(",--mode,\"unknown mode '' (expected"));
+
+  const Result options_only =
+      RunBatch("discount\n5\n", {"--today", "01.01.25", "--maturity", "02.04.25", "--format", "json"});
+  EXPECT_EQ(options_only.status, kExitSuccess);
+  EXPECT_THAT(options_only.out, StartsWith("{\"MaskEdit1\": \"5\", \"MaskEdit2\": \"01.01.25\", "
+                                           "\"MaskEdit3\": \"02.04.25\", \"MaskEdit4\": \"  21.110\""));
+  EXPECT_EQ(std::count(options_only.out.begin(), options_only.out.end(), '\n'), 1);
+}
+
+TEST_F(BatchTest, QuotedCellsAndLongRows) {
+  const std::string long_row(kMaxBatchRowLength + 10, '7');
+  const Result result = RunBatch("discount,yield,mode\n"
+                                 "\"5\"\"\",,yield\n"            // a doubled quote
+                                 "\"2\n0\",1,discount\n" +        // a line feed inside quotes
+                                 long_row + ",,yield\n"
+                                 "5,,yield\n"
+                                 "\"5,,yield\n",                  // a quote that never closes
+                                 {"--today", "01.01.25", "--maturity", "02.04.25"});
+  const std::vector<std::string> rows = [&] {
+    std::vector<std::string> all = Results(result.out);
+    return all;
+  }();
+  EXPECT_THAT(result.out, HasSubstr("\n1,01.01.25,02.04.25,\"5\"\"\",,3,yield,invested,,91,365,,,,,,,"
+                                    "--discount,\"'5\"\"' is not a valid floating point value.\"\n"));
+  EXPECT_THAT(result.out, HasSubstr("\n2,01.01.25,02.04.25,   0.249,1,3,discount,invested,"));
+  EXPECT_THAT(result.out, HasSubstr("\n3,  .  .  ,  .  .  ,,,,yield,invested,,,365,,,,,,,,the row is "
+                                    "longer than 65536 characters.\n"));
+  EXPECT_THAT(result.out, HasSubstr("\n4,01.01.25,02.04.25,5,  21.110,"));
+  EXPECT_THAT(result.out, HasSubstr("\n5,  .  .  ,  .  .  ,,,,yield,invested,,,365,,,,,,,,the row "
+                                    "ends inside a quoted cell.\n"));
+  EXPECT_EQ(result.err, "discalc-cli: --batch: 3 of 5 rows failed\n");
+}
+
+TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
+  struct Row {
+    std::string input;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"today,id\n01.01.25,7\n",
+       "discalc-cli: --batch: unknown column 'id' in the header (expected today, maturity, "
+       "discount, yield, decimals, mode, reckoning or basis)\n"},
+      {"yield,--yield\n", "discalc-cli: --batch: the column 'yield' is named twice in the header\n"},
+      {"\"today\n", "discalc-cli: --batch: the header line cannot be read\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const Result result = RunBatch(row.input);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, row.err);
+  }
+  // An empty input is an empty batch.
+  const Result empty = RunBatch("");
+  EXPECT_EQ(empty.status, kExitSuccess);
+  EXPECT_EQ(empty.out, std::string(kCsvHeader) + "\n");
+
+  const Result missing = Run({"--batch", "/nonexistent/rows.csv"});
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "discalc-cli: --batch: cannot open '/nonexistent/rows.csv'\n");
+}
+
+TEST_F(BatchTest, ManyRowsGoThroughTheBuffers) {
+  // More rows than the output buffer holds: every row is written, in order.
+  std::string input = "today,maturity,discount\n";
+  constexpr int kRows = 5000;
+  for (int i = 0; i < kRows; ++i) input += "01.01.25,02.04.25," + std::to_string(i % 10) + "\n";
+  const Result result = RunBatch(input);
+  EXPECT_EQ(result.status, kExitSuccess);
+  const std::vector<std::string> rows = Results(result.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+  EXPECT_THAT(rows[4999], StartsWith("5000,01.01.25,02.04.25,9,  39.669,"));
+}
+
+TEST_F(CliProgramTest, ReadmeExampleUnderTheCLocale) {
+  // Without the registry file the C locale reads dates month first.
+  std::filesystem::remove(dir_ / "config" / "discalc" / "user.reg");
+  Result result = Run({"--today", "01.01.25", "--maturity", "02.04.25", "--discount", "5"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "discalc-cli: --today: '25/  /  ' is not a valid date.\n");
+
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--today", "2025-01-01", "--maturity", "2025-04-02",
+                                    "--discount", "5"},
+           std::vector<std::string>{"--date-format", "dd.MM.yy", "--date-separator", ".",
+                                    "--today", "01.01.25", "--maturity", "02.04.25",
+                                    "--discount", "5"},
+           std::vector<std::string>{"--today", "01/01/25", "--maturity", "04/02/25",
+                                    "--discount", "5"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    result = Run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "  21.110\n");
+    EXPECT_EQ(result.err, "");
+  }
+
+  result = Run({"--help"});
+  EXPECT_THAT(result.out, HasSubstr("  short date format  'MM/dd/yy', from the locale (LC_ALL=C)\n"
+                                    "  date separator     '/', from the locale (LC_ALL=C)\n"
+                                    "  decimal separator  '.', from the locale (LC_ALL=C)\n"));
+}
+
+TEST_F(CliProgramTest, HelpNamesTheRegistryFile) {
+  WriteRegistryFile("\"sShortDate\"=\"dd.MM.yy\"\n\"sDate\"=\".\"\n");
+  const Result result = Run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  const std::string file = (dir_ / "config" / "discalc" / "user.reg").string();
+  EXPECT_THAT(result.out,
+              HasSubstr("  short date format  'dd.MM.yy', from the user registry file (" + file +
+                        ")\n  date separator     '.', from the user registry file (" + file +
+                        ")\n  decimal separator  '.', from the locale (LC_ALL=C)\n"));
+}
+
+TEST_F(CliProgramTest, BatchFromAFile) {
+  {
+    std::ofstream rows(dir_ / "rows.csv", std::ios::binary);
+    rows << "today,maturity,discount,reckoning\n01.01.25,02.04.25,5,face\n01.01.25,02.04.25,5,\n";
+  }
+  Result result = Run({"--batch", (dir_ / "rows.csv").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, HasSubstr("\n1,01.01.25,02.04.25,5,  20.055,3,yield,face,  20.055,91,"));
+  EXPECT_THAT(result.out, HasSubstr("\n2,"));
+  EXPECT_EQ(result.err, "discalc-cli: --batch: 1 of 2 rows failed\n");
+
+  result = Run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, StartsWith("discalc-cli "));
 }
 
 }  // namespace

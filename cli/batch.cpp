@@ -1,0 +1,358 @@
+#include "cli/batch.h"
+
+#include <array>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/app.h"
+#include "cli/report.h"
+#include "cli/run.h"
+#include "cli/run_settings.h"
+#include "convert/date_text.h"
+#include "convert/date_value.h"
+#include "convert/extended.h"
+#include "platform/clock.h"
+
+namespace discalc::cli {
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+// Reads CSV records from a stream through a buffer of a fixed size.
+class CsvReader {
+ public:
+  explicit CsvReader(std::istream& in) : in_(in), buffer_(kBufferSize, '\0') {}
+
+  enum class Record { kEnd, kCells, kTooLong, kOpenQuote };
+
+  // The next record that is not a blank line, its cells in `cells` (reused: only the first
+  // `count` are the record's).
+  Record Next(std::vector<std::string>& cells, std::size_t& count) {
+    while (true) {
+      const Record record = ReadRecord(cells, count);
+      if (record == Record::kCells && count == 1 && cells[0].empty() && !quoted_) continue;
+      return record;
+    }
+  }
+
+ private:
+  int Peek() {
+    if (pos_ == end_ && !Fill()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+  int Get() {
+    const int c = Peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+  bool Fill() {
+    if (eof_) return false;
+    in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    end_ = static_cast<std::size_t>(in_.gcount());
+    pos_ = 0;
+    if (end_ == 0) eof_ = true;
+    if (first_fill_ && end_ >= 3 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+    first_fill_ = false;
+    return end_ > pos_ || Fill();
+  }
+
+  Record ReadRecord(std::vector<std::string>& cells, std::size_t& count) {
+    count = 0;
+    quoted_ = false;
+    std::size_t length = 0;
+    bool too_long = false;
+    if (Peek() < 0) return Record::kEnd;
+    std::string* cell = NextCell(cells, count);
+    bool in_quotes = false;
+    while (true) {
+      const int c = Get();
+      if (c < 0) {
+        if (in_quotes) return Record::kOpenQuote;
+        break;
+      }
+      if (++length > kMaxBatchRowLength) too_long = true;
+      if (in_quotes) {
+        if (c == '"') {
+          if (Peek() == '"') {
+            Get();
+            if (!too_long) cell->push_back('"');
+          } else {
+            in_quotes = false;
+          }
+        } else if (!too_long) {
+          cell->push_back(static_cast<char>(c));
+        }
+        continue;
+      }
+      if (c != ',' && c != '\n' && c != '\r' && c != '"') {
+        // A run of plain characters, copied at once.
+        const std::size_t from = pos_ - 1;
+        std::size_t to = pos_;
+        while (to < end_) {
+          const char next = buffer_[to];
+          if (next == ',' || next == '\n' || next == '\r' || next == '"') break;
+          ++to;
+        }
+        length += to - pos_;
+        if (length > kMaxBatchRowLength) too_long = true;
+        if (!too_long) cell->append(buffer_, from, to - from);
+        pos_ = to;
+        continue;
+      }
+      if (c == ',') {
+        if (!too_long) cell = NextCell(cells, count);
+      } else if (c == '\n') {
+        break;
+      } else if (c == '\r' && Peek() == '\n') {
+        Get();
+        break;
+      } else if (c == '"' && cell->empty()) {
+        in_quotes = true;
+        quoted_ = true;
+      } else if (!too_long) {
+        cell->push_back(static_cast<char>(c));
+      }
+    }
+    return too_long ? Record::kTooLong : Record::kCells;
+  }
+
+  static std::string* NextCell(std::vector<std::string>& cells, std::size_t& count) {
+    if (count == cells.size()) cells.emplace_back();
+    std::string* cell = &cells[count++];
+    cell->clear();
+    return cell;
+  }
+
+  std::istream& in_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool first_fill_ = true;
+  bool quoted_ = false;
+};
+
+enum class Column { kToday, kMaturity, kDiscount, kYield, kDecimals, kMode, kReckoning, kBasis };
+
+struct ColumnName {
+  std::string_view name;
+  Column column;
+};
+constexpr std::array kColumnNames = {
+    ColumnName{"today", Column::kToday},         ColumnName{"maturity", Column::kMaturity},
+    ColumnName{"discount", Column::kDiscount},   ColumnName{"yield", Column::kYield},
+    ColumnName{"decimals", Column::kDecimals},   ColumnName{"mode", Column::kMode},
+    ColumnName{"reckoning", Column::kReckoning}, ColumnName{"basis", Column::kBasis},
+};
+
+std::string HeaderName(std::string_view cell) {
+  while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t')) cell.remove_prefix(1);
+  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.remove_suffix(1);
+  if (cell.starts_with("--")) cell.remove_prefix(2);
+  std::string name(cell);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// A row's failure of its own, before any calculation.
+void FailRow(RunOutcome& outcome, std::string option, std::string message) {
+  outcome.fields = CalculatorFields{};
+  outcome.failed = true;
+  outcome.option = std::move(option);
+  outcome.class_name = "EConvertError";
+  outcome.message = std::move(message);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('\'');
+  quoted.append(text);
+  quoted.push_back('\'');
+  return quoted;
+}
+
+// Sets the option of `column` from a cell; false (with `message`) for an unknown name.
+bool ApplyCell(Column column, const std::string& cell, CliOptions& options, int& basis,
+               std::string& message) {
+  switch (column) {
+    case Column::kToday:
+      if (!options.today) options.today.emplace();
+      options.today->assign(cell);
+      return true;
+    case Column::kMaturity:
+      if (!options.maturity) options.maturity.emplace();
+      options.maturity->assign(cell);
+      return true;
+    case Column::kDiscount: options.discount.assign(cell); return true;
+    case Column::kYield: options.yield.assign(cell); return true;
+    case Column::kDecimals: options.decimals.assign(cell); return true;
+    case Column::kMode:
+      if (cell == "yield") {
+        options.mode = 0;
+      } else if (cell == "discount") {
+        options.mode = 1;
+      } else if (cell == "date") {
+        options.mode = 2;
+      } else if (cell == "none") {
+        options.mode = -1;
+      } else {
+        message = "unknown mode " + Quoted(cell) + " (expected yield, discount, date or none)";
+        return false;
+      }
+      return true;
+    case Column::kReckoning:
+      if (cell == "invested") {
+        options.reckoning = cbChecked;
+      } else if (cell == "face") {
+        options.reckoning = cbUnchecked;
+      } else {
+        message = "unknown reckoning " + Quoted(cell) + " (expected invested or face)";
+        return false;
+      }
+      return true;
+    case Column::kBasis:
+      if (cell == "365" || cell == "360") {
+        basis = cell == "365" ? 365 : 360;
+        return true;
+      }
+      message = "unknown basis " + Quoted(cell) + " (expected 365 or 360)";
+      return false;
+  }
+  return false;
+}
+
+const char* OptionOf(Column column) {
+  switch (column) {
+    case Column::kToday: return "--today";
+    case Column::kMaturity: return "--maturity";
+    case Column::kDiscount: return "--discount";
+    case Column::kYield: return "--yield";
+    case Column::kDecimals: return "--decimals";
+    case Column::kMode: return "--mode";
+    case Column::kReckoning: return "--reckoning";
+    case Column::kBasis: return "--basis";
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunBatch(const CliOptions& options, const platform::Registry& registry, std::istream& in,
+             std::ostream& out, std::ostream& err) {
+  const bool json = options.json || options.format == OutputFormat::kJson;
+  CsvReader reader(in);
+  std::vector<std::string> cells;
+  std::size_t count = 0;
+
+  std::vector<Column> columns;
+  const CsvReader::Record header = reader.Next(cells, count);
+  if (header == CsvReader::Record::kTooLong || header == CsvReader::Record::kOpenQuote) {
+    err << "discalc-cli: --batch: the header line cannot be read\n";
+    return kExitUsage;
+  }
+  if (header == CsvReader::Record::kCells) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name = HeaderName(cells[i]);
+      const ColumnName* found = nullptr;
+      for (const ColumnName& known : kColumnNames) {
+        if (known.name == name) found = &known;
+      }
+      if (found == nullptr) {
+        err << "discalc-cli: --batch: unknown column " << Quoted(cells[i])
+            << " in the header (expected today, maturity, discount, yield, decimals, mode, "
+               "reckoning or basis)\n";
+        return kExitUsage;
+      }
+      for (const Column column : columns) {
+        if (column == found->column) {
+          err << "discalc-cli: --batch: the column " << Quoted(found->name)
+              << " is named twice in the header\n";
+          return kExitUsage;
+        }
+      }
+      columns.push_back(found->column);
+    }
+  }
+
+  // Every row meets the same settings: the clock, the default dates and the registry value are
+  // read once.
+  const platform::FixedClock clock(platform::ProgramClock().Now());
+  const platform::ScopedClock scoped_clock(clock);
+  CliOptions base = options;
+  try {
+    if (!base.today) base.today = FormatDateText(CurrentDate());
+    if (!base.maturity) {
+      base.maturity = FormatDateText(ext::ToDouble(ext::Add(CurrentDate(), 1.0L)));
+    }
+  } catch (const Exception& failure) {
+    err << "discalc-cli: " << failure.Message() << '\n';
+    return kExitFailure;
+  }
+  const std::unique_ptr<SeparatorRegistry> separator = SeparatorRegistry::Snapshot(registry);
+
+  std::string buffer;
+  buffer.reserve(kBufferSize + 4096);
+  if (!json) {
+    buffer += kCsvHeader;
+    buffer += '\n';
+  }
+  CliOptions row_options = base;
+  RunOutcome outcome;
+  std::size_t rows = 0;
+  std::size_t failed_rows = 0;
+  while (true) {
+    const CsvReader::Record record = reader.Next(cells, count);
+    if (record == CsvReader::Record::kEnd) break;
+    ++rows;
+    int basis = base.basis;
+    std::string message;
+    if (record == CsvReader::Record::kTooLong) {
+      FailRow(outcome, "", "the row is longer than " + std::to_string(kMaxBatchRowLength) +
+                               " characters");
+    } else if (record == CsvReader::Record::kOpenQuote) {
+      FailRow(outcome, "", "the row ends inside a quoted cell");
+    } else if (count != columns.size()) {
+      FailRow(outcome, "",
+              "the row has " + std::to_string(count) + " cells, the header " +
+                  std::to_string(columns.size()));
+    } else {
+      bool applied = true;
+      for (std::size_t i = 0; i < count && applied; ++i) {
+        if (!ApplyCell(columns[i], cells[i], row_options, basis, message)) {
+          FailRow(outcome, OptionOf(columns[i]), message);
+          applied = false;
+        }
+      }
+      if (applied) RunOnce(row_options, *separator, outcome);
+      // The next row starts from the options again where this one set a mode, reckoning or
+      // basis of its own; the texts are all set again by every row that has their column.
+      row_options.mode = base.mode;
+      row_options.reckoning = base.reckoning;
+    }
+    if (outcome.failed) ++failed_rows;
+    if (json) {
+      AppendJsonObject(buffer, outcome, basis);
+    } else {
+      AppendCsvRow(buffer, rows, outcome, basis);
+    }
+    if (buffer.size() >= kBufferSize) {
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+      if (!out) return kExitFailure;
+    }
+  }
+  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (failed_rows > 0) {
+    err << "discalc-cli: --batch: " << failed_rows << " of " << rows << " rows failed\n";
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace discalc::cli

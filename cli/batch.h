@@ -1,0 +1,42 @@
+// discalc-cli --batch: one calculation per row of a CSV file.
+//
+//   today,maturity,discount,yield,mode,reckoning
+//   01.01.25,02.04.25,5,,yield,invested
+//   01.01.25,02.04.25,,20,discount,face
+//
+// The input is CSV as RFC 4180 has it (cells separated by ",", a cell in double quotes may hold
+// commas, line breaks and doubled quotes; lines end in CRLF or LF), a UTF-8 byte-order mark and
+// blank lines being skipped. Its first line names the columns after the options that take a
+// field's value: today, maturity, discount, yield, decimals, mode, reckoning, basis (with or
+// without the leading "--", in any case, blanks around them ignored). A column that the header
+// leaves out takes the option's value, or its default; a cell is the field's text as it stands,
+// an empty cell an empty text. The defaults today and tomorrow are taken once, when the batch
+// starts, and the registry value of the decimal separator is read once too, so that every row
+// meets the same settings.
+//
+// The output is the header kCsvHeader and one row per input row (report.h), or with --format json
+// or --json one JSON object per line. A row whose calculation fails, whose mode, reckoning or
+// basis is unknown, whose number of cells differs from the header's, or that is longer than
+// kMaxBatchRowLength, is written with its error, and the batch goes on. Memory stays the same
+// whatever the number of rows: the input is read and the output written through buffers of a
+// fixed size.
+//
+// Returns 0 when every row succeeded, 1 when any failed (a line on `err` says how many), 2 when
+// the header names an unknown or repeated column (nothing is computed).
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+
+#include "cli/command_line.h"
+#include "platform/registry.h"
+
+namespace discalc::cli {
+
+// A longer row (the bytes between two line ends, quotes included) is refused.
+inline constexpr std::size_t kMaxBatchRowLength = std::size_t{1} << 16;
+
+int RunBatch(const CliOptions& options, const platform::Registry& registry, std::istream& in,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace discalc::cli

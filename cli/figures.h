@@ -1,0 +1,64 @@
+// The comparison figures of discalc-cli: the quantities that a spreadsheet, a financial
+// calculator or a treasury's tables give for a discount security, computed beside the
+// calculator's exact result in ordinary double arithmetic. They are for comparison only and never
+// feed the result.
+//
+// From the discount D (percent of face value, the whole discount, not a rate) and the days to
+// maturity T, with the price P = 100 - D per 100 of face value:
+//
+//   price                  P = 100 - D
+//   discount_rate          D * 360 / T                 the bank discount rate, actual/360
+//   money_market_yield     D / P * 360 / T * 100       the yield on the price, actual/360
+//   bond_equivalent_yield  for 2T <= y:  365 * d / (360 - d * T), d = D * 360 / T / 100 the
+//                          discount rate as a fraction (the same as D / P * 365 / T * 100);
+//                          beyond half a year the root of the quadratic that the US Treasury
+//                          publishes for bills of more than one half-year (31 CFR part 356,
+//                          appendix B):  i = (-b + sqrt(b^2 - 4ac)) / (2a), a = T / (2y) - 0.25,
+//                          b = T / y, c = (P - 100) / P; y = 366 when the year that follows
+//                          today holds a 29 February, 365 otherwise
+//   face_value_yield       D * B / T                   the face-value reckoning on basis B
+//   invested_yield         D / P * B / T * 100         the invested-funds reckoning on basis B
+//
+// B is --basis, 365 by default: then face_value_yield and invested_yield are the calculator's own
+// two reckonings (to the last bit or two, the calculator working in extended precision). Worked
+// example, D = 5, T = 91: price 95, discount_rate 19.780220, money_market_yield 20.821284,
+// bond_equivalent_yield 21.110468, face_value_yield 20.054945, invested_yield 21.110468.
+//
+// A figure that has no meaning for the inputs (T of 0 or less, a price of 0 or less for the
+// figures on the price, a negative root) is NaN, printed as null or an empty cell.
+#pragma once
+
+#include <string>
+
+#include "convert/date_value.h"
+
+namespace discalc::cli {
+
+struct Figures {
+  double price;
+  double discount_rate;
+  double money_market_yield;
+  double bond_equivalent_yield;
+  double face_value_yield;
+  double invested_yield;
+};
+
+// `days` is T, `today` the date the term starts on (for the year of the long bond-equivalent
+// form), `basis` 365 or 360.
+Figures ComparisonFigures(double discount, double days, DateValue today, int basis);
+
+// The discount, in percent of face value, that the calculator's discount mode gives for `yield`
+// and `days`, in double arithmetic: T * Y / 365 on the face value, a / (0.01 * a + 36500) with
+// a = T * Y * 100 on the funds invested.
+double DiscountFor(double yield, double days, bool invested);
+
+// The shortest text that reads back as `value` ("21.11", "95", "-0.5", "1e+300"); "" for NaN or
+// an infinity.
+std::string NumberText(double value);
+// Appends NumberText(value) to `out`.
+void AppendNumber(std::string& out, double value);
+// `value` with `decimals` (0 to 17) decimals, "." as decimal point ("19.780220"); "" for NaN or an
+// infinity.
+std::string FixedText(double value, int decimals);
+
+}  // namespace discalc::cli

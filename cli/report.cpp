@@ -1,0 +1,303 @@
+#include "cli/report.h"
+
+#include <cstdio>
+
+#include "cli/json_line.h"
+#include "convert/error_text.h"
+
+namespace discalc::cli {
+namespace {
+
+// The field text that the mode wrote, or nullptr for no mode or a failed run.
+const std::string* ResultText(const RunOutcome& outcome, std::string& date_text) {
+  if (outcome.failed) return nullptr;
+  switch (outcome.fields.RadioGroup1ItemIndex) {
+    case 0: return &outcome.fields.MaskEdit4;
+    case 1: return &outcome.fields.MaskEdit1;
+    case 2:
+      date_text = outcome.fields.MaskEdit3.Text();
+      return &date_text;
+    default: return nullptr;
+  }
+}
+
+void AppendIsoDate(std::string& out, DateValue value) {
+  DecodedDate date;
+  if (!TryDecodeDate(value, date) || date.day_number <= 0) return;
+  char buffer[16];
+  const int length =
+      std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+std::string IsoDate(const std::optional<DateValue>& value) {
+  std::string text;
+  if (value) AppendIsoDate(text, *value);
+  return text;
+}
+
+std::string Number(const std::optional<double>& value) {
+  return value ? NumberText(*value) : std::string();
+}
+
+// The figures in their column order; NaN throughout when there are none.
+struct FigureColumn {
+  const char* name;
+  double Figures::*member;
+};
+constexpr FigureColumn kFigureColumns[] = {
+    {"price", &Figures::price},
+    {"discount_rate", &Figures::discount_rate},
+    {"money_market_yield", &Figures::money_market_yield},
+    {"bond_equivalent_yield", &Figures::bond_equivalent_yield},
+    {"face_value_yield", &Figures::face_value_yield},
+    {"invested_yield", &Figures::invested_yield},
+};
+
+void AppendJsonKey(std::string& out, std::string_view name) {
+  out += ", ";
+  AppendJsonString(out, name);
+  out += ": ";
+}
+
+void AppendJsonNumberOrNull(std::string& out, const std::string& number) {
+  out += number.empty() ? std::string_view("null") : std::string_view(number);
+}
+
+void AppendJsonTextOrNull(std::string& out, const std::string* text) {
+  if (text == nullptr) {
+    out += "null";
+  } else {
+    AppendJsonString(out, *text);
+  }
+}
+
+}  // namespace
+
+void AppendCsvCell(std::string& out, std::string_view text) {
+  bool plain = true;
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += text;
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  const RunValues values = ValuesOf(outcome, basis);
+  out += std::to_string(row);
+  const auto cell = [&out](std::string_view text) {
+    out.push_back(',');
+    AppendCsvCell(out, text);
+  };
+  cell(fields.MaskEdit2.Text());
+  cell(fields.MaskEdit3.Text());
+  cell(fields.MaskEdit1);
+  cell(fields.MaskEdit4);
+  cell(fields.Edit1);
+  cell(ModeName(fields.RadioGroup1ItemIndex));
+  cell(ReckoningName(fields.CheckBox2State));
+  std::string date_text;
+  const std::string* result = ResultText(outcome, date_text);
+  cell(result != nullptr ? std::string_view(*result) : std::string_view());
+  out.push_back(',');
+  if (values.days) AppendNumber(out, *values.days);
+  out += basis == 360 ? ",360" : ",365";
+  for (const FigureColumn& column : kFigureColumns) {
+    out.push_back(',');
+    if (values.figures) AppendNumber(out, (*values.figures).*column.member);
+  }
+  cell(outcome.failed ? std::string_view(outcome.option) : std::string_view());
+  cell(outcome.failed ? ErrorBoxText(outcome.message) : std::string());
+  out.push_back('\n');
+}
+
+void AppendJsonObject(std::string& out, const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  const RunValues values = ValuesOf(outcome, basis);
+  out += "{";
+  AppendJsonString(out, "MaskEdit1");
+  out += ": ";
+  AppendJsonString(out, fields.MaskEdit1);
+  AppendJsonKey(out, "MaskEdit2");
+  AppendJsonString(out, fields.MaskEdit2.Text());
+  AppendJsonKey(out, "MaskEdit3");
+  AppendJsonString(out, fields.MaskEdit3.Text());
+  AppendJsonKey(out, "MaskEdit4");
+  AppendJsonString(out, fields.MaskEdit4);
+  AppendJsonKey(out, "Edit1");
+  AppendJsonString(out, fields.Edit1);
+
+  AppendJsonKey(out, "discount");
+  AppendJsonNumberOrNull(out, Number(values.discount));
+  AppendJsonKey(out, "yield");
+  AppendJsonNumberOrNull(out, Number(values.yield));
+  const std::string today = IsoDate(values.today);
+  const std::string maturity = IsoDate(values.maturity);
+  AppendJsonKey(out, "today");
+  AppendJsonTextOrNull(out, today.empty() ? nullptr : &today);
+  AppendJsonKey(out, "maturity");
+  AppendJsonTextOrNull(out, maturity.empty() ? nullptr : &maturity);
+  AppendJsonKey(out, "decimals");
+  AppendJsonNumberOrNull(out, values.decimals ? std::to_string(*values.decimals) : std::string());
+  AppendJsonKey(out, "mode");
+  AppendJsonString(out, ModeName(fields.RadioGroup1ItemIndex));
+  AppendJsonKey(out, "reckoning");
+  AppendJsonString(out, ReckoningName(fields.CheckBox2State));
+  AppendJsonKey(out, "days");
+  AppendJsonNumberOrNull(out, Number(values.days));
+  std::string date_text;
+  AppendJsonKey(out, "result");
+  AppendJsonTextOrNull(out, ResultText(outcome, date_text));
+  AppendJsonKey(out, "basis");
+  out += std::to_string(basis);
+  for (const FigureColumn& column : kFigureColumns) {
+    AppendJsonKey(out, column.name);
+    AppendJsonNumberOrNull(
+        out, values.figures ? NumberText((*values.figures).*column.member) : std::string());
+  }
+  AppendJsonKey(out, "error");
+  if (!outcome.failed) {
+    out += "null";
+  } else {
+    out += "{";
+    AppendJsonString(out, "option");
+    out += ": ";
+    AppendJsonTextOrNull(out, outcome.option.empty() ? nullptr : &outcome.option);
+    AppendJsonKey(out, "class");
+    AppendJsonString(out, outcome.class_name);
+    AppendJsonKey(out, "message");
+    AppendJsonString(out, outcome.message);
+    AppendJsonKey(out, "box");
+    AppendJsonString(out, ErrorBoxText(outcome.message));
+    out += "}";
+  }
+  out += "}\n";
+}
+
+std::string ErrorLine(const RunOutcome& outcome) {
+  std::string line = "discalc-cli: ";
+  if (!outcome.option.empty()) {
+    line += outcome.option + ": ";
+  } else if (outcome.class_name == "ERegistryException") {
+    line += "user registry: ";
+  }
+  line += ErrorBoxText(outcome.message);
+  line += '\n';
+  return line;
+}
+
+std::string ExplainText(const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  const RunValues values = ValuesOf(outcome, basis);
+  const int mode = fields.RadioGroup1ItemIndex;
+  const bool invested = fields.CheckBox2State == cbChecked;
+  std::string text;
+  const auto line = [&text](std::string_view label, std::string_view value,
+                            std::string_view meaning) {
+    std::string row = "  ";
+    row += label;
+    row.resize(std::max<std::size_t>(row.size() + 1, 14), ' ');
+    row += "'";
+    row += value;
+    row += "'";
+    row.resize(std::max<std::size_t>(row.size() + 1, 28), ' ');
+    row += meaning;
+    text += row;
+    text += '\n';
+  };
+  const auto computed = [mode](int its_mode) {
+    return mode == its_mode ? std::string(", computed") : std::string();
+  };
+
+  text += "Fields:\n";
+  const std::string today_iso = IsoDate(values.today);
+  const std::string maturity_iso = IsoDate(values.maturity);
+  line("--today", fields.MaskEdit2.Text(),
+       "today's date" + (today_iso.empty() ? "" : ", " + today_iso));
+  line("--maturity", fields.MaskEdit3.Text(),
+       "the maturity date" + (maturity_iso.empty() ? "" : ", " + maturity_iso) + computed(2));
+  line("--discount", fields.MaskEdit1, "the discount, in percent of face value" + computed(1));
+  line("--yield", fields.MaskEdit4, "the annual yield, in percent per year" + computed(0));
+  line("--decimals", fields.Edit1, "the decimal places of a number result");
+
+  text += "Days to maturity: ";
+  text += values.days ? NumberText(*values.days) : std::string("unknown");
+  text += " (T = maturity - today)";
+  if (values.exact_days) {
+    text += "; the formula gives " + FixedText(*values.exact_days, 6) +
+            ", and the field shows the day that falls in";
+  }
+  text += '\n';
+
+  text += "Mode: ";
+  text += ModeName(mode);
+  switch (mode) {
+    case 0: text += ", the annual yield Y from the discount D and the days T\n"; break;
+    case 1: text += ", the discount D from the annual yield Y and the days T\n"; break;
+    case 2: text += ", the maturity date from the annual yield Y and the discount D\n"; break;
+    default: text += ", nothing is computed\n"; break;
+  }
+  text += "Reckoning: ";
+  text += ReckoningName(fields.CheckBox2State);
+  text += invested ? ", the yield on the funds invested, the price 100 - D per 100 of face value\n"
+                   : ", the yield on the face value, the discount spread over the year\n";
+  text += invested ? "  relation  D / (100 - D) * 36500 = Y * T\n"
+                   : "  relation  D * 365 = Y * T\n";
+  static constexpr const char* kFormulas[2][3] = {
+      {"Y = (D * 365) / T", "D = (T * Y) / 365", "date = (365 * D) / Y + today"},
+      {"Y = ((D / (100 - D)) * 365) / T * 100", "a = T * Y * 100; D = a / (0.01 * a + 36500)",
+       "date = (36500 * D) / ((100 - D) * Y) + today"},
+  };
+  if (mode >= 0 && mode <= 2) {
+    text += "  formula   ";
+    text += kFormulas[invested ? 1 : 0][mode];
+    text += '\n';
+  }
+
+  if (values.figures) {
+    const Figures& f = *values.figures;
+    const std::string b = std::to_string(basis);
+    const auto figure = [&text](std::string_view label, double value, std::string_view how) {
+      std::string row = "  ";
+      row += label;
+      row.resize(std::max<std::size_t>(row.size() + 1, 25), ' ');
+      const std::string number = value == value ? FixedText(value, 6) : std::string("-");
+      row.resize(row.size() + (number.size() < 12 ? 12 - number.size() : 0), ' ');
+      row += number;
+      row += "  ";
+      row += how;
+      text += row;
+      text += '\n';
+    };
+    text += "Comparison figures (double arithmetic, beside the result";
+    if (mode == 1) text += "; D before its rounding to the decimal places";
+    text += "):\n";
+    figure("price", f.price, "per 100 of face value: 100 - D");
+    figure("discount rate", f.discount_rate, "% a year, actual/360: D * 360 / T");
+    figure("money-market yield", f.money_market_yield,
+           "% a year, actual/360: D / (100 - D) * 360 / T * 100");
+    figure("bond-equivalent yield", f.bond_equivalent_yield,
+           values.days && *values.days * 2 > 365
+               ? "% a year, beyond half a year: the root of the quadratic"
+               : "% a year: 365 * d / (360 - d * T), d = D * 360 / T / 100");
+    figure("face-value yield", f.face_value_yield, "% a year, basis " + b + ": D * " + b + " / T");
+    figure("invested-funds yield", f.invested_yield,
+           "% a year, basis " + b + ": D / (100 - D) * " + b + " / T * 100");
+  }
+  return text;
+}
+
+}  // namespace discalc::cli

@@ -1,0 +1,52 @@
+// The labelled forms of a run's output: --explain, --format json and --format csv (one row of
+// which is also a row of a batch's output).
+//
+// JSON (one line; shown here on several):
+//   {"MaskEdit1": "5", "MaskEdit2": "01.01.25", "MaskEdit3": "02.04.25", "MaskEdit4": "  21.110",
+//    "Edit1": "3", "discount": 5, "yield": 21.11, "today": "2025-01-01",
+//    "maturity": "2025-04-02", "decimals": 3, "mode": "yield", "reckoning": "invested",
+//    "days": 91, "result": "  21.110", "basis": 365, "price": 95,
+//    "discount_rate": 19.78021978021978, "money_market_yield": 20.821283509513742,
+//    "bond_equivalent_yield": 21.11046847888953, "face_value_yield": 20.054945054945055,
+//    "invested_yield": 21.11046847888953, "error": null}
+// The field texts as the run left them; "discount" and "yield" the numbers that the fields show,
+// "today" and "maturity" the dates as ISO texts, "decimals" the integer, "days" maturity - today,
+// "result" the text of the field that the mode wrote (null for the mode none or a failure), and
+// the comparison figures of figures.h. A key whose field does not convert, or a figure that has
+// no meaning, is null. After a failure "error" is {"option": "--maturity", "class":
+// "EConvertError", "message": "...", "box": "..."}, "option" null when none.
+//
+// CSV: the columns of kCsvColumns, in that order; "row" counts the rows from 1, the next five
+// are the field texts, "result" as in JSON, the figures as in JSON ("" for null), "option" and
+// "error" (the error box's text) empty after a success. A cell is quoted when it holds a comma,
+// a double quote, a carriage return or a line feed (RFC 4180); lines end in "\n".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/run.h"
+
+namespace discalc::cli {
+
+inline constexpr std::string_view kCsvHeader =
+    "row,today,maturity,discount,yield,decimals,mode,reckoning,result,days,basis,price,"
+    "discount_rate,money_market_yield,bond_equivalent_yield,face_value_yield,invested_yield,"
+    "option,error";
+
+// Appends the CSV row of `outcome` (without the header), line feed included.
+void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, int basis);
+// Appends the JSON object of `outcome`, line feed included.
+void AppendJsonObject(std::string& out, const RunOutcome& outcome, int basis);
+// The --explain text of a successful run.
+std::string ExplainText(const RunOutcome& outcome, int basis);
+
+// The one line of standard error for a failed run: "discalc-cli: --maturity: " (or
+// "discalc-cli: " when no option is known, "discalc-cli: user registry: " for the registry
+// value) and the error box's text.
+std::string ErrorLine(const RunOutcome& outcome);
+
+// Appends `text` as a CSV cell.
+void AppendCsvCell(std::string& out, std::string_view text);
+
+}  // namespace discalc::cli

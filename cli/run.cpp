@@ -1,0 +1,178 @@
+#include "cli/run.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "cli/app.h"
+#include "cli/run_settings.h"
+#include "convert/date_text.h"
+#include "convert/extended.h"
+#include "convert/number_text.h"
+#include "platform/clock.h"
+
+namespace discalc::cli {
+namespace {
+
+// The date of a field's text, as ParseDateText reads it. The last few texts read are kept with
+// the settings and the year they were read under: the rows of a batch mostly share their dates.
+std::optional<DateValue> ReadDate(const DateField& field) {
+  struct Entry {
+    std::string text;
+    std::string format;
+    char separator = 0;
+    int year = 0;
+    std::optional<DateValue> value;
+  };
+  thread_local std::array<Entry, 4> cache;
+  thread_local std::size_t next = 0;
+  const std::string text = field.Text();
+  const RegionalSettings& settings = CurrentSettings();
+  const int year = platform::ProgramClock().Now().year;
+  for (const Entry& entry : cache) {
+    if (entry.year == year && entry.text == text && entry.separator == settings.date_separator &&
+        entry.format == settings.short_date_format) {
+      return entry.value;
+    }
+  }
+  DateValue value = 0;
+  Entry& entry = cache[next];
+  next = (next + 1) % cache.size();
+  entry.text = text;
+  entry.format = settings.short_date_format;
+  entry.separator = settings.date_separator;
+  entry.year = year;
+  entry.value = TryParseDateText(text, settings, year, value) ? std::optional(value) : std::nullopt;
+  return entry.value;
+}
+
+// A discount or yield text as the calculator reads it: the double it keeps, nullopt when the text
+// does not convert or the value overflows a double.
+std::optional<double> ReadNumber(const std::string& text, char separator) {
+  Extended value = 0;
+  if (!TryParseFloatText(text, separator, value)) return std::nullopt;
+  // Half an ulp above the largest double: from there on the value rounds to infinity, which the
+  // calculator refuses as an overflow.
+  constexpr Extended kOverflowBound = 0x1.fffffffffffff8p1023L;
+  if (!(value < kOverflowBound && value > -kOverflowBound)) return std::nullopt;
+  return static_cast<double>(value);
+}
+
+std::optional<double> ReadInput(const std::string& text) {
+  return ReadNumber(text, LocaleDecimalSeparator());
+}
+
+}  // namespace
+
+const char* ModeName(int mode) noexcept {
+  switch (mode) {
+    case 0: return "yield";
+    case 1: return "discount";
+    case 2: return "date";
+    default: return "none";
+  }
+}
+
+const char* ReckoningName(CheckBoxState state) noexcept {
+  return state == cbChecked ? "invested" : "face";
+}
+
+std::string FailedOption(const CalculatorFields& fields, bool registry_failure) {
+  if (registry_failure) return "";
+  const std::optional<DateValue> today = ReadDate(fields.MaskEdit2);
+  if (!today) return "--today";
+  std::int32_t decimals = 0;
+  if (!TryParseIntegerText(fields.Edit1, decimals)) return "--decimals";
+  const bool invested = fields.CheckBox2State == cbChecked;
+  switch (fields.RadioGroup1ItemIndex) {
+    case 0: {
+      const std::optional<double> discount = ReadInput(fields.MaskEdit1);
+      if (!discount) return "--discount";
+      const std::optional<DateValue> maturity = ReadDate(fields.MaskEdit3);
+      if (!maturity) return "--maturity";
+      if (*maturity == *today) return "--maturity";
+      return "--discount";
+    }
+    case 1: {
+      if (!ReadInput(fields.MaskEdit4)) return "--yield";
+      if (!ReadDate(fields.MaskEdit3)) return "--maturity";
+      return "--yield";
+    }
+    case 2: {
+      const std::optional<double> yield = ReadInput(fields.MaskEdit4);
+      if (!yield) return "--yield";
+      const std::optional<double> discount = ReadInput(fields.MaskEdit1);
+      if (!discount) return "--discount";
+      if (*yield == 0) return "--yield";
+      if ((invested && *discount == 100) || std::fabs(*discount) > 100) return "--discount";
+      return "--yield";
+    }
+    default:
+      return "";
+  }
+}
+
+void RunOnce(const CliOptions& options, const platform::Registry& registry, RunOutcome& outcome) {
+  // A failure before the fields are filled leaves the rest as a fresh window has them, not as
+  // the previous row of a batch left them.
+  outcome.fields = CalculatorFields();
+  outcome.failed = false;
+  outcome.option.clear();
+  bool calculating = false;
+  try {
+    FillFields(options, outcome.fields);
+    calculating = true;
+    Calculate(outcome.fields, registry);
+  } catch (const OptionError& failure) {
+    outcome.failed = true;
+    outcome.option = failure.Option();
+    outcome.class_name = failure.ClassName();
+    outcome.message = failure.Message();
+  } catch (const Exception& failure) {
+    outcome.failed = true;
+    if (calculating) {
+      outcome.option = FailedOption(
+          outcome.fields, dynamic_cast<const ERegistryException*>(&failure) != nullptr);
+    }
+    outcome.class_name = failure.ClassName();
+    outcome.message = failure.Message();
+  }
+}
+
+RunOutcome RunOnce(const CliOptions& options, const platform::Registry& registry) {
+  RunOutcome outcome;
+  RunOnce(options, registry, outcome);
+  return outcome;
+}
+
+RunValues ValuesOf(const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  const int mode = fields.RadioGroup1ItemIndex;
+  const bool wrote_number = !outcome.failed && (mode == 0 || mode == 1);
+  RunValues values;
+  values.today = ReadDate(fields.MaskEdit2);
+  values.maturity = ReadDate(fields.MaskEdit3);
+  values.discount = ReadNumber(fields.MaskEdit1, wrote_number && mode == 1 ? '.' : LocaleDecimalSeparator());
+  values.yield = ReadNumber(fields.MaskEdit4, wrote_number && mode == 0 ? '.' : LocaleDecimalSeparator());
+  std::int32_t decimals = 0;
+  if (TryParseIntegerText(fields.Edit1, decimals)) values.decimals = decimals;
+  if (values.today && values.maturity) values.days = *values.maturity - *values.today;
+  if (outcome.failed || !values.days) return values;
+
+  const bool invested = fields.CheckBox2State == cbChecked;
+  std::optional<double> discount = values.discount;
+  if (mode == 1) {
+    const std::optional<double> yield = ReadInput(fields.MaskEdit4);
+    discount = yield ? std::optional(DiscountFor(*yield, *values.days, invested)) : std::nullopt;
+  } else if (mode == 2 && values.discount && values.yield) {
+    const double d = *values.discount;
+    const double y = *values.yield;
+    values.exact_days = invested ? 36500 * d / ((100 - d) * y) : 365 * d / y;
+  }
+  if (discount) {
+    values.figures = ComparisonFigures(*discount, *values.days, *values.today, basis);
+  }
+  return values;
+}
+
+}  // namespace discalc::cli

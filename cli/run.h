@@ -1,0 +1,68 @@
+// One calculation of discalc-cli: the fields filled from the options, the Calculate command run
+// on them, and on a failure the option whose text the failure came from; then the values that
+// the fields show, for the labelled forms of the output (report.h).
+//
+// The option of a failure is found by taking the command's steps again with the non-raising
+// conversions: the first text among --today, --decimals and the mode's two inputs that does not
+// convert is the one the calculator refused. An arithmetic fault names the input that makes it:
+//   yield mode      maturity equal to today: --maturity; otherwise --discount (a discount of 100
+//                   on the funds invested, or one so large that the yield overflows)
+//   discount mode   --yield
+//   date mode       a yield of 0: --yield; a discount of 100 on the funds invested, or above 100
+//                   (a date beyond the calendar): --discount; otherwise --yield
+// A failed read of the registry value names no option ("").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "calc/calculate.h"
+#include "cli/command_line.h"
+#include "cli/figures.h"
+#include "convert/date_value.h"
+#include "platform/registry.h"
+
+namespace discalc::cli {
+
+struct RunOutcome {
+  CalculatorFields fields;  // as the run left them
+  bool failed = false;
+  std::string option;      // the option the failure came from; "" for none
+  std::string class_name;  // "EConvertError", ...
+  std::string message;     // the failure's message, without the error box's "."
+};
+
+// Fills the fields from `options` (ISO dates turned into field texts) and runs Calculate with
+// `registry`, with the regional settings in force.
+RunOutcome RunOnce(const CliOptions& options, const platform::Registry& registry);
+// The same into `outcome`, whose fields are overwritten: a batch keeps one outcome for all rows.
+void RunOnce(const CliOptions& options, const platform::Registry& registry, RunOutcome& outcome);
+
+// The option that the failure `failure` of Calculate on `fields` came from (see above).
+std::string FailedOption(const CalculatorFields& fields, bool registry_failure);
+
+// What the fields show after a run, read back with the calculator's conversions: the inputs
+// with the decimal separator in force, the number that the mode wrote with "." (as FormatFixed
+// writes it). Each is nullopt when its text does not convert.
+struct RunValues {
+  std::optional<DateValue> today;
+  std::optional<DateValue> maturity;
+  std::optional<double> discount;
+  std::optional<double> yield;
+  std::optional<std::int32_t> decimals;
+  std::optional<double> days;  // maturity - today
+  // The date mode's term before the field took the whole day: 365 D / Y or 36500 D / ((100 - D) Y).
+  std::optional<double> exact_days;
+  // The comparison figures, after a successful run with a discount and a term; in the discount
+  // mode the discount before rounding to the decimal places (figures.h, DiscountFor).
+  std::optional<Figures> figures;
+};
+
+RunValues ValuesOf(const RunOutcome& outcome, int basis);
+
+// "yield", "discount", "date" or "none"; "invested" or "face".
+const char* ModeName(int mode) noexcept;
+const char* ReckoningName(CheckBoxState state) noexcept;
+
+}  // namespace discalc::cli
