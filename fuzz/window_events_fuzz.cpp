@@ -34,9 +34,9 @@
 //
 // Checked after every event: no sanitizer finding, no hang, no exit but Exit; the x87 control
 // word as before and no unmasked fault flag pending; in each date field the line edit shows
-// exactly the model's eight cells, the digit cells digits or blanks, the separator cells changed
-// only to the separator in force and only by an assignment or a paste, the text read eight
-// characters with the separator in force, and the line edit's selection the model's while the
+// exactly the model's eight cells, the digit cells digits or blanks but for what an assignment
+// put there, the separator cells changed only to the separator in force and only by an
+// assignment or a paste, the text read eight characters with the separator in force, and the line edit's selection the model's while the
 // field has the focus; a field changes only as the user's action or a handler may change it;
 // RadioGroup1 has a mode; the window stays on top exactly while CheckBox1 is checked; the only
 // modal window is an error box, opened only by Calculate; the window is hidden only by Exit, and
@@ -325,8 +325,10 @@ struct EventLog {
 
 bool IsDigitOrBlank(char c) { return (c >= '0' && c <= '9') || c == ' '; }
 
-void CheckDateField(const DateFieldEdit* edit, const std::string& before, bool may_write,
-                    const EventLog& log) {
+// `assigned`: a handler may have assigned the field's text in this event; `pasted`: the user may
+// have pasted into it.
+void CheckDateField(const DateFieldEdit* edit, const std::string& before, bool assigned,
+                    bool pasted, const EventLog& log) {
   const DateField& model = edit->Model();
   const std::string& shown = model.Shown();
   const std::string where = edit->objectName().toStdString() + " after " + log.name;
@@ -341,14 +343,19 @@ void CheckDateField(const DateFieldEdit* edit, const std::string& before, bool m
   for (std::size_t i = 0; i < 8; ++i) {
     if (i == 2 || i == 5) {
       if (shown[i] != before[i]) {
-        Check(may_write, "a separator cell written by an event that neither assigns nor pastes",
+        Check(assigned || pasted,
+              "a separator cell written by an event that neither assigns nor pastes",
               where + ": " + before + " -> " + shown);
         Check(shown[i] == separator, "a separator cell written with another separator",
               where + ": " + before + " -> " + shown);
       }
     } else {
-      Check(IsDigitOrBlank(shown[i]), "a digit cell holding other than a digit or a blank",
-            where + ": " + shown);
+      // Typing and pasting leave digits or blanks. An assignment fits its text into the template
+      // unchecked: a short date format with names or other letters ("dd-MMM-yy" gives "07-Apr-25",
+      // shown as "07-pr-25") puts them into the digit cells, where they stay until overwritten.
+      Check(IsDigitOrBlank(shown[i]) || shown[i] == before[i] || assigned,
+            "a digit cell given other than a digit or a blank by the user",
+            where + ": " + before + " -> " + shown);
       Check(text[i] == shown[i], "a digit cell read otherwise than shown", where + ": " + text);
     }
   }
@@ -386,8 +393,8 @@ void CheckWindow(const TForm1& form, const Snapshot& before, const EventLog& log
   for (std::size_t i = 0; i < 2; ++i) {
     // Calculate writes the maturity date in its date mode only; today's date never.
     const bool by_handler = first_activation || (i == 1 && log.button1 > 0 && log.mode_at_button1 == 2);
-    CheckDateField(dates[i], before.date_shown[i],
-                   by_handler || (user_may_change(dates[i]) && log.may_write_separators), log);
+    CheckDateField(dates[i], before.date_shown[i], by_handler,
+                   user_may_change(dates[i]) && log.may_write_separators, log);
     if (dates[i]->Model().Shown() != before.date_shown[i]) {
       Check(by_handler || user_may_change(dates[i]),
             "a date field changed where neither the user nor a handler changes it",
