@@ -18,9 +18,9 @@
 //                    width and height; m: bits 0-1 the button (0, 1 left, 2 right, 3 middle),
 //                    bits 2-4 Shift, Ctrl, Alt, bits 5-6 the action (0 click, 1 double click,
 //                    2 drag to a second point <x2><y2>, 3 press here and release at <x2><y2>)
-//   v<m><text>       the clipboard set to the text (ended as FuzzInput::Text ends it; m bit 0:
-//                    as UTF-8, else Latin-1), then m bits 1-2: 0 Ctrl+V, 1 Shift+Insert, 2 no
-//                    paste, 3 the context menu key with its Paste item chosen
+//   v<m><text>       the clipboard set to the text (ended as FuzzInput::Text ends it: by "\" and
+//                    one more byte; m bit 0: as UTF-8, else Latin-1), then m bits 1-2: 0 Ctrl+V,
+//                    1 Shift+Insert, 2 no paste, 3 the menu key and the menu's Paste item
 //   f<ctl><reason>   the focus set on a control that takes it (reason: Tab, Backtab, Mouse,
 //                    Shortcut, Other)
 //   w<b>             b % 3: another application's window activated, the calculator activated
@@ -94,6 +94,9 @@ using discalc::fuzz::Violation;
 // At most this many events per input: a long input stays a matter of milliseconds.
 constexpr int kMaxEvents = 512;
 
+// The menu choice that takes the menu's Paste item.
+constexpr int kPasteItem = -1;
+
 struct KeyEntry {
   Qt::Key key;
   char text;  // what the key types without modifiers, 0 for none
@@ -166,6 +169,17 @@ void AnswerMenu(QMenu* menu) {
     }
   }
   ++run->menus;
+  if (run->menu_choice == kPasteItem) {
+    for (QAction* item : items) {
+      if (item->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) {
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_Return);
+        break;
+      }
+    }
+    if (menu->isVisible()) menu->close();
+    return;
+  }
   const auto choice = static_cast<std::size_t>(run->menu_choice) % (items.size() + 1);
   if (choice == items.size()) {
     QTest::keyClick(menu, Qt::Key_Escape);
@@ -631,13 +645,13 @@ void Mouse(TForm1& form, FuzzInput& in, EventLog& log) {
       break;
     case 2:
       QTest::mousePress(window, button, modifiers, at);
-      if (window) QTest::mouseMove(window, (at + to) / 2);
-      if (window) QTest::mouseMove(window, to);
-      if (window) QTest::mouseRelease(window, button, modifiers, to);
+      QTest::mouseMove(window, (at + to) / 2);
+      QTest::mouseMove(window, to);
+      QTest::mouseRelease(window, button, modifiers, to);
       break;
     default:
       QTest::mousePress(window, button, modifiers, at);
-      if (window) QTest::mouseRelease(window, button, modifiers, to);
+      QTest::mouseRelease(window, button, modifiers, to);
       break;
   }
 }
@@ -661,9 +675,7 @@ void Clipboard(FuzzInput& in, EventLog& log) {
     case 2:
       break;
     default:
-      // The paste item: the last but one of the date field's menu, the last but two of a line
-      // edit's; whatever it is, the menu's answer chooses it.
-      run->menu_choice = 2;
+      run->menu_choice = kPasteItem;
       Key(Qt::Key_Menu, {}, Qt::NoModifier);
       break;
   }
