@@ -355,8 +355,12 @@ bool TForm1::RouteKey(QWidget* focused, QKeyEvent* event) {
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-      if (is_edit || (modifiers & Qt::AltModifier)) return false;
-      MoveFocus(focused, key == Qt::Key_Right || key == Qt::Key_Down, true);
+      if (is_edit) return false;  // the caret's keys
+      // With Alt held no control takes an arrow key and the focus stays where it is; a button
+      // left to itself would move it along the tab order.
+      if (!(modifiers & Qt::AltModifier)) {
+        MoveFocus(focused, key == Qt::Key_Right || key == Qt::Key_Down, true);
+      }
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
