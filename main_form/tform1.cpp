@@ -97,6 +97,10 @@ TForm1::TForm1(const platform::Registry& registry, int pixels_per_inch)
 }
 
 TForm1::~TForm1() {
+  // QWidget's destructor still hides the window, which moves the focus: by then this is no
+  // TForm1 any more, so nothing of it may hear of the move.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  for (QWidget* control : findChildren<QWidget*>()) control->removeEventFilter(this);
   if (Form1 == this) Form1 = nullptr;
 }
 
