@@ -10,6 +10,25 @@
 
 namespace discalc::form {
 
+namespace {
+
+void SystemBeep() { QApplication::beep(); }
+
+DateFieldEdit::BeepFunction beep_function = &SystemBeep;
+
+}  // namespace
+
+DateFieldEdit::BeepFunction DateFieldEdit::SetBeepFunction(BeepFunction beep) noexcept {
+  const BeepFunction previous = beep_function;
+  beep_function = beep ? beep : &SystemBeep;
+  return previous;
+}
+
+void DateFieldEdit::UseBeep() {
+  // Read at the beep, so that a replacement applies to fields built before it.
+  model_.SetBeepHandler([] { beep_function(); });
+}
+
 std::string DateFieldBytes(const QString& text) {
   std::string bytes;
   for (const char32_t c : text.toUcs4()) {
@@ -22,7 +41,7 @@ DateFieldEdit::DateFieldEdit(QWidget* parent) : QLineEdit(parent) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
   setDragEnabled(false);
-  model_.SetBeepHandler([] { QApplication::beep(); });
+  UseBeep();
   // Whatever writes into the line edit past the model is undone: the model's text is the text.
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (!showing_) Show();
@@ -37,7 +56,7 @@ void DateFieldEdit::SetText(std::string_view text) {
 
 void DateFieldEdit::SetModel(const DateField& model) {
   model_ = model;
-  model_.SetBeepHandler([] { QApplication::beep(); });
+  UseBeep();
   Show();
 }
 

@@ -41,6 +41,11 @@ class DateFieldEdit : public QLineEdit {
   // The window gave the field the focus (its first activation): select all, save the text.
   void EnterFromWindow();
 
+  // What a refused character does in every date field: QApplication::beep unless replaced (a
+  // test counts the beeps this way). Returns the function in force before.
+  using BeepFunction = void (*)();
+  static BeepFunction SetBeepFunction(BeepFunction beep) noexcept;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -54,6 +59,7 @@ class DateFieldEdit : public QLineEdit {
 
  private:
   void Show();
+  void UseBeep();
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();

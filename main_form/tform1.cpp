@@ -97,8 +97,9 @@ TForm1::TForm1(const platform::Registry& registry, int pixels_per_inch)
 }
 
 TForm1::~TForm1() {
-  // The controls go with the QWidget part, after this part has ended: nothing may reach it then.
-  disconnect(qApp, nullptr, this, nullptr);
+  // QWidget's destructor still hides the window, which moves the focus: by then this is no
+  // TForm1 any more, so nothing of it may hear of the move.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   for (QWidget* control : findChildren<QWidget*>()) control->removeEventFilter(this);
   if (Form1 == this) Form1 = nullptr;
 }
@@ -358,8 +359,12 @@ bool TForm1::RouteKey(QWidget* focused, QKeyEvent* event) {
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-      if (is_edit || (modifiers & Qt::AltModifier)) return false;
-      MoveFocus(focused, key == Qt::Key_Right || key == Qt::Key_Down, true);
+      if (is_edit) return false;  // the caret's keys
+      // With Alt held no control takes an arrow key and the focus stays where it is; a button
+      // left to itself would move it along the tab order.
+      if (!(modifiers & Qt::AltModifier)) {
+        MoveFocus(focused, key == Qt::Key_Right || key == Qt::Key_Down, true);
+      }
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +34,71 @@ std::unique_ptr<form::TForm1> ShowForm(const platform::Registry& registry, int p
   if (!QTest::qWaitFor([&] { return window->Activated(); }, 5000)) return nullptr;
   return window;
 }
+
+QTestEventList Keys(std::initializer_list<QKeyCombination> keys) {
+  QTestEventList events;
+  for (const QKeyCombination key : keys) events.addKeyClick(key.key(), key.keyboardModifiers());
+  return events;
+}
+
+void Play(const QTestEventList& events) {
+  // No widget: QTest sends each key to the focus window, which hands it to its focus widget.
+  const_cast<QTestEventList&>(events).simulate(nullptr);
+}
+
+void Play(std::initializer_list<QKeyCombination> keys) { Play(Keys(keys)); }
+
+QWidget* Control(const form::TForm1& window, const QString& name) {
+  return window.findChild<QWidget*>(name);
+}
+
+QString FocusName() {
+  const QWidget* focused = QApplication::focusWidget();
+  return focused ? focused->objectName() : QString();
+}
+
+QStringList Snapshot(const form::TForm1& window) {
+  QStringList lines;
+  const auto edit = [&](const QLineEdit* field) {
+    lines << field->objectName() + ": \"" + field->text() + "\" modified " +
+                 QString::number(field->isModified());
+  };
+  const auto date = [&](const form::DateFieldEdit* field) {
+    lines << field->objectName() + ": \"" + field->text() + "\" modified " +
+                 QString::number(field->Model().Modified()) + " saved \"" +
+                 QString::fromStdString(field->Model().SavedText()) + "\"";
+  };
+  date(window.MaskEdit2);
+  date(window.MaskEdit3);
+  edit(window.Edit1);
+  edit(window.MaskEdit1);
+  edit(window.MaskEdit4);
+  lines << "CheckBox1: " + QString::number(window.CheckBox1->checkState());
+  lines << "CheckBox2: " + QString::number(window.CheckBox2->checkState());
+  lines << "mode: " + QString::number(window.RadioGroup1->ItemIndex());
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  lines << QStringLiteral("frame: %1,%2 %3x%4")
+               .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+  lines << QStringLiteral("client: %1,%2 %3x%4")
+               .arg(client.x()).arg(client.y()).arg(client.width()).arg(client.height());
+  lines << "state: " + QString::number(window.windowState().toInt());
+  lines << "visible: " + QString::number(window.isVisible());
+  lines << "active: " + QString::number(window.isActiveWindow());
+  lines << "focus: " + FocusName();
+  return lines;
+}
+
+namespace {
+int beeps = 0;
+void CountBeep() { ++beeps; }
+}  // namespace
+
+BeepCounter::BeepCounter() : saved_(form::DateFieldEdit::SetBeepFunction(&CountBeep)) {
+  beeps = 0;
+}
+BeepCounter::~BeepCounter() { form::DateFieldEdit::SetBeepFunction(saved_); }
+int BeepCounter::Count() { return beeps; }
 
 ErrorBoxCatcher::ErrorBoxCatcher() : timer_(new QTimer) {
   QObject::connect(timer_, &QTimer::timeout, [this] { Poll(); });

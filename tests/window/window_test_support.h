@@ -2,9 +2,12 @@
 // error box caught while it is open.
 #pragma once
 
+#include <QKeyCombination>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTestEventList>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -36,6 +39,33 @@ RegionalSettings DayMonthYearWindowSettings();
 // A window built for `pixels_per_inch`, shown and active, its first activation done.
 std::unique_ptr<form::TForm1> ShowForm(const platform::Registry& registry,
                                        int pixels_per_inch = 120);
+
+// Key clicks, each with its modifiers: Keys({Qt::Key_Tab, Qt::SHIFT | Qt::Key_Tab}).
+QTestEventList Keys(std::initializer_list<QKeyCombination> keys);
+// Plays `events` as a keyboard does: through the window system to the window that has the focus,
+// so that every key reaches whatever control has the focus at that moment.
+void Play(const QTestEventList& events);
+void Play(std::initializer_list<QKeyCombination> keys);
+
+// The control (or option of RadioGroup1) of that name, and the name of the focused one.
+QWidget* Control(const form::TForm1& window, const QString& name);
+QString FocusName();
+
+// Everything a change of the window's stacking must carry over, one "name: value" line each: the
+// texts and changed flags of the five edit fields, both check boxes, the mode, the window's
+// position, size and state, whether it is active, and where the focus is.
+QStringList Snapshot(const form::TForm1& window);
+
+// Counts the date fields' beeps for the life of the scope.
+class BeepCounter {
+ public:
+  BeepCounter();
+  ~BeepCounter();
+  static int Count();
+
+ private:
+  form::DateFieldEdit::BeepFunction saved_;
+};
 
 // What an error box showed.
 struct ErrorBoxSeen {

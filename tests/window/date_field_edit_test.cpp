@@ -1,0 +1,423 @@
+// The date field widget: keys, mouse and clipboard reach the date field model, and the line edit
+// shows the model's cells with the overwrite cursor as one selected cell.
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "main_form/date_field_edit.h"
+#include "window_test_support.h"
+
+using discalc::form::DateFieldEdit;
+using discalc::testing::BeepCounter;
+using discalc::testing::Keys;
+using discalc::testing::Play;
+
+namespace {
+
+// A field between two plain edit fields in a window of its own, shown and active, holding
+// "01.01.25" with the focus in the field before it.
+struct Host {
+  Host() {
+    before.setObjectName("before");
+    field.setObjectName("field");
+    after.setObjectName("after");
+    for (QLineEdit* edit : {&before, static_cast<QLineEdit*>(&field), &after}) {
+      edit->setParent(&window);
+      edit->setGeometry(10, 10 + 30 * int(window.children().size() - 1), 120, 24);
+    }
+    window.resize(140, 100);
+    field.SetText("01.01.25");
+    window.show();
+    window.activateWindow();
+    shown = QTest::qWaitForWindowActive(&window);
+    before.setFocus(Qt::OtherFocusReason);
+  }
+
+  // Tab from the field before: the whole text selected.
+  bool Enter() {
+    Play({Qt::Key_Tab});
+    return field.hasFocus();
+  }
+
+  // What the line edit shows selected: the first cell and the number of cells; the caret's
+  // position and 0 when nothing is selected.
+  std::pair<int, int> Shown() const {
+    if (!field.hasSelectedText()) return {field.cursorPosition(), 0};
+    return {field.selectionStart(), int(field.selectedText().size())};
+  }
+
+  // The middle of cell `cell` in the field's coordinates: where the nearest caret position
+  // turns from before the cell to after it.
+  QPoint CellCentre(int cell) const {
+    const int y = field.height() / 2;
+    for (int x = 0; x < field.width(); ++x) {
+      if (const_cast<DateFieldEdit&>(field).cursorPositionAt(QPoint(x, y)) > cell) {
+        return QPoint(x, y);
+      }
+    }
+    return QPoint(-1, y);
+  }
+
+  discalc::testing::WindowEnvironment environment;
+  QWidget window;
+  QLineEdit before;
+  DateFieldEdit field;
+  QLineEdit after;
+  bool shown = false;
+};
+
+}  // namespace
+
+class DateFieldEditTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+  void keys_data() {
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("sel_start");
+    QTest::addColumn<int>("sel_length");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<bool>("modified");
+
+    // Every row starts from "01.01.25" entered with Tab, so all eight cells are selected.
+    const auto typed = [](QTestEventList keys, const QString& text) {
+      keys.addKeyClicks(text);
+      return keys;
+    };
+    const QTestEventList home = Keys({Qt::Key_Home});
+    QTest::newRow("entered from the keyboard: all selected") << Keys({}) << "01.01.25" << 0 << 8
+                                                             << 0 << false;
+    QTest::newRow("Home: the overwrite cursor on the first cell")
+        << home << "01.01.25" << 0 << 1 << 0 << false;
+    QTest::newRow("End: past the last cell") << Keys({Qt::Key_End}) << "01.01.25" << 8 << 0 << 0
+                                             << false;
+    QTest::newRow("Right steps over the separator")
+        << Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}) << "01.01.25" << 3 << 1 << 0
+        << false;
+    QTest::newRow("Left steps back over it")
+        << Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) << "01.01.25" << 1
+        << 1 << 0 << false;
+    QTest::newRow("Up and Down do nothing")
+        << Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) << "01.01.25" << 1 << 1
+        << 0 << false;
+    QTest::newRow("digits overwrite and jump the separator")
+        << typed(home, "1506") << "15.06.25" << 6 << 1 << 0 << true;
+    QTest::newRow("the last digit leaves the cursor past the end")
+        << typed(home, "311299") << "31.12.99" << 8 << 0 << 0 << true;
+    QTest::newRow("typing past the last cell changes nothing")
+        << typed(Keys({Qt::Key_End}), "7") << "01.01.25" << 8 << 0 << 0 << false;
+    QTest::newRow("a digit over the whole selection") << typed({}, "3") << "3 .  .  " << 1 << 1
+                                                      << 0 << true;
+    QTest::newRow("the separator in the day part jumps to the month")
+        << typed(home, ".") << "01.01.25" << 3 << 1 << 0 << false;
+    QTest::newRow("the separator in the month part jumps to the year")
+        << typed(Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}), ".") << "01.01.25" << 6 << 1
+        << 0 << false;
+    QTest::newRow("the separator in the year part beeps")
+        << typed(home, "...") << "01.01.25" << 6 << 1 << 1 << false;
+    QTest::newRow("a letter beeps") << typed(home, "a") << "01.01.25" << 0 << 1 << 1 << false;
+    QTest::newRow("a space beeps") << typed(home, " ") << "01.01.25" << 0 << 1 << 1 << false;
+    QTest::newRow("another separator beeps") << typed(home, "/-") << "01.01.25" << 0 << 1 << 2
+                                             << false;
+    QTest::newRow("Backspace blanks the cell before")
+        << Keys({Qt::Key_End, Qt::Key_Backspace}) << "01.01.2 " << 7 << 1 << 0 << true;
+    QTest::newRow("Backspace over the separator")
+        << Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Backspace}) << "0 .01.25"
+        << 1 << 1 << 0 << true;
+    QTest::newRow("Backspace in the first cell does nothing")
+        << Keys({Qt::Key_Home, Qt::Key_Backspace}) << "01.01.25" << 0 << 1 << 0 << false;
+    QTest::newRow("Backspace on the whole selection blanks it")
+        << Keys({Qt::Key_Backspace}) << "  .  .  " << 0 << 1 << 0 << true;
+    QTest::newRow("Delete blanks the selected cell") << Keys({Qt::Key_Home, Qt::Key_Delete})
+                                                     << " 1.01.25" << 0 << 1 << 0 << true;
+    QTest::newRow("Delete on the whole selection") << Keys({Qt::Key_Delete}) << "  .  .  " << 0
+                                                   << 1 << 0 << true;
+    QTest::newRow("Shift+Right selects a second cell")
+        << Keys({Qt::Key_Home, Qt::SHIFT | Qt::Key_Right}) << "01.01.25" << 0 << 2 << 0 << false;
+    QTest::newRow("Shift+Right over the separator")
+        << Keys({Qt::Key_Home, Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right})
+        << "01.01.25" << 0 << 4 << 0 << false;
+    QTest::newRow("Shift+End") << Keys({Qt::Key_Home, Qt::Key_Right, Qt::SHIFT | Qt::Key_End})
+                               << "01.01.25" << 1 << 7 << 0 << false;
+    QTest::newRow("Shift+Home") << Keys({Qt::Key_End, Qt::SHIFT | Qt::Key_Home}) << "01.01.25"
+                                << 0 << 8 << 0 << false;
+    QTest::newRow("Shift+Left from the end") << Keys({Qt::Key_End, Qt::SHIFT | Qt::Key_Left})
+                                             << "01.01.25" << 7 << 1 << 0 << false;
+    QTest::newRow("a digit on several selected cells")
+        << typed(Keys({Qt::Key_Home, Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right}), "9")
+        << "9 . 1.25" << 1 << 1 << 0 << true;
+    QTest::newRow("Delete on several selected cells keeps the separator")
+        << Keys({Qt::Key_Home, Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::Key_Delete})
+        << "0 . 1.25" << 1 << 1 << 0 << true;
+    QTest::newRow("Ctrl+A selects all") << Keys({Qt::Key_Home, Qt::CTRL | Qt::Key_A})
+                                        << "01.01.25" << 0 << 8 << 0 << false;
+    QTest::newRow("Ctrl+Z undoes nothing")
+        << Keys({Qt::Key_Home, Qt::Key_Delete, Qt::CTRL | Qt::Key_Z}) << " 1.01.25" << 0 << 1
+        << 0 << true;
+    QTest::newRow("Escape puts the text back")
+        << Keys({Qt::Key_Home, Qt::Key_Delete, Qt::Key_Escape}) << "01.01.25" << 0 << 1 << 0
+        << false;
+  }
+  void keys() {
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, sel_start);
+    QFETCH(int, sel_length);
+    QFETCH(int, beeps);
+    QFETCH(bool, modified);
+    Host host;
+    QVERIFY(host.shown);
+    BeepCounter beep_counter;
+    QVERIFY(host.Enter());
+    Play(keys);
+    QCOMPARE(host.field.text(), shown);
+    QCOMPARE(QString::fromStdString(host.field.Model().Shown()), shown);
+    // What is shown selected is the model's selection.
+    QCOMPARE(host.Shown(), std::make_pair(sel_start, sel_length));
+    QCOMPARE(host.field.Model().SelStart(), sel_start);
+    QCOMPARE(host.field.Model().SelLength(), sel_length);
+    QCOMPARE(BeepCounter::Count(), beeps);
+    QCOMPARE(host.field.Model().Modified(), modified);
+    QCOMPARE(host.field.text().size(), 8);
+  }
+
+  void clipboard_data() {
+    QTest::addColumn<QTestEventList>("select");
+    QTest::addColumn<QString>("clipboard_before");
+    QTest::addColumn<QTestEventList>("action");
+    QTest::addColumn<QString>("clipboard_after");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("saved");
+
+    const QTestEventList all;
+    const QTestEventList first_cell = Keys({Qt::Key_Home});
+    const QTestEventList month = Keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right,
+                                       Qt::SHIFT | Qt::Key_Right});
+    QTest::newRow("Ctrl+C") << all << "x" << Keys({Qt::CTRL | Qt::Key_C}) << "01.01.25"
+                            << "01.01.25" << false << "01.01.25";
+    QTest::newRow("Ctrl+Insert, one cell") << first_cell << "x" << Keys({Qt::CTRL | Qt::Key_Insert})
+                                           << "0" << "01.01.25" << false << "01.01.25";
+    QTest::newRow("copy with nothing selected leaves the clipboard")
+        << Keys({Qt::Key_End}) << "x" << Keys({Qt::CTRL | Qt::Key_C}) << "x" << "01.01.25"
+        << false << "01.01.25";
+    QTest::newRow("Ctrl+X") << all << "x" << Keys({Qt::CTRL | Qt::Key_X}) << "01.01.25"
+                            << "  .  .  " << true << "01.01.25";
+    QTest::newRow("Shift+Delete, the month") << month << "x" << Keys({Qt::SHIFT | Qt::Key_Delete})
+                                             << "01" << "01.  .25" << true << "01.01.25";
+    QTest::newRow("Ctrl+V over all") << all << "15.06.25" << Keys({Qt::CTRL | Qt::Key_V})
+                                     << "15.06.25" << "15.06.25" << false << "15.06.25";
+    QTest::newRow("Shift+Insert, one digit") << first_cell << "3"
+                                             << Keys({Qt::SHIFT | Qt::Key_Insert}) << "3"
+                                             << "31.01.25" << false << "31.01.25";
+    QTest::newRow("paste over the month") << month << "12" << Keys({Qt::CTRL | Qt::Key_V})
+                                          << "12" << "01.12.25" << false << "01.12.25";
+    QTest::newRow("a pasted character no cell takes becomes a blank")
+        << first_cell << "1я" << Keys({Qt::CTRL | Qt::Key_V}) << "1я" << "1 .01.25" << false
+        << "1 .01.25";
+    QTest::newRow("a pasted other separator moves on over the separator cell")
+        << first_cell << "1/2/3" << Keys({Qt::CTRL | Qt::Key_V}) << "1/2/3" << "1 .2 .35"
+        << false << "1 .2 .35";
+    QTest::newRow("what goes past the last cell is dropped")
+        << Keys({Qt::Key_End, Qt::Key_Left}) << "987" << Keys({Qt::CTRL | Qt::Key_V}) << "987"
+        << "01.01.29" << false << "01.01.29";
+    QTest::newRow("a paste after typing clears the changed flag")
+        << Keys({Qt::Key_Home, Qt::Key_5, Qt::Key_Home}) << "2" << Keys({Qt::CTRL | Qt::Key_V})
+        << "2" << "21.01.25" << false << "21.01.25";
+  }
+  void clipboard() {
+    QFETCH(QTestEventList, select);
+    QFETCH(QString, clipboard_before);
+    QFETCH(QTestEventList, action);
+    QFETCH(QString, clipboard_after);
+    QFETCH(QString, shown);
+    QFETCH(bool, modified);
+    QFETCH(QString, saved);
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.Enter());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(clipboard_before);
+    Play(select);
+    Play(action);
+    QCOMPARE(clipboard->text(), clipboard_after);
+    QCOMPARE(host.field.text(), shown);
+    QCOMPARE(host.field.Model().Modified(), modified);
+    QCOMPARE(QString::fromStdString(host.field.Model().SavedText()), saved);
+    // Escape puts back only what typing, deleting or cutting changed.
+    Play({Qt::Key_Escape});
+    QCOMPARE(host.field.text(), modified ? QStringLiteral("01.01.25") : shown);
+  }
+
+  void aClickSelectsTheCellClickedOn() {
+    Host host;
+    QVERIFY(host.shown);
+    for (int cell = 0; cell < 8; ++cell) {
+      const QPoint centre = host.CellCentre(cell);
+      QVERIFY(centre.x() >= 0);
+      QTest::mouseClick(&host.field, Qt::LeftButton, {}, centre);
+      QVERIFY(host.field.hasFocus());
+      QCOMPARE(host.Shown(), std::make_pair(cell, 1));
+      QCOMPARE(host.field.Model().SelStart(), cell);
+    }
+  }
+
+  void aClickIntoTheFieldPlacesTheCursorInsteadOfSelectingAll() {
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.before.hasFocus());
+    QTest::mouseClick(&host.field, Qt::LeftButton, {}, host.CellCentre(4));
+    QVERIFY(host.field.hasFocus());
+    QCOMPARE(host.Shown(), std::make_pair(4, 1));
+  }
+
+  void typingOnAClickedSeparatorMovesOn() {
+    Host host;
+    QVERIFY(host.shown);
+    BeepCounter beep_counter;
+    QTest::mouseClick(&host.field, Qt::LeftButton, {}, host.CellCentre(5));
+    QCOMPARE(host.Shown(), std::make_pair(5, 1));
+    Play(Keys({Qt::Key_X}));
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
+    QCOMPARE(host.Shown(), std::make_pair(6, 1));
+    QCOMPARE(BeepCounter::Count(), 0);
+    Play(Keys({Qt::Key_3}));
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.35"));
+  }
+
+  void aDoubleClickSelectsAll() {
+    Host host;
+    QVERIFY(host.shown);
+    QTest::mouseDClick(&host.field, Qt::LeftButton, {}, host.CellCentre(2));
+    QCOMPARE(host.Shown(), std::make_pair(0, 8));
+  }
+
+  void shiftTabIntoTheFieldSelectsAll() {
+    Host host;
+    QVERIFY(host.shown);
+    host.after.setFocus(Qt::OtherFocusReason);
+    Play({Qt::SHIFT | Qt::Key_Tab});
+    QVERIFY(host.field.hasFocus());
+    QCOMPARE(host.Shown(), std::make_pair(0, 8));
+  }
+
+  void comingBackFromAnotherWindowKeepsTheCursor() {
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.Enter());
+    Play({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_5});
+    QCOMPARE(host.Shown(), std::make_pair(4, 1));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!host.field.hasFocus());
+    host.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    QVERIFY(host.field.hasFocus());
+    QCOMPARE(host.Shown(), std::make_pair(4, 1));
+    QVERIFY(host.field.Model().Modified());
+    QCOMPARE(host.field.text(), QStringLiteral("01.51.25"));
+  }
+
+  void theWidgetKeepsNoTextOfItsOwn() {
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.Enter());
+    // Whatever reaches the line edit past the model is put back at once.
+    host.field.QLineEdit::setText("hello");
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
+    host.field.insert("99");
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
+    host.field.undo();
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
+    QVERIFY(!host.field.Model().Modified());
+    QCOMPARE(host.field.Text(), std::string("01.01.25"));
+  }
+
+  void anAssignedTextIsFittedToTheTemplate_data() {
+    QTest::addColumn<QString>("assigned");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a date") << "19.06.98" << "19.06.98";
+    QTest::newRow("a four-digit year") << "19.06.1998" << "19.06.98";
+    QTest::newRow("short parts") << "1.6.98" << " 1. 6.98";
+    QTest::newRow("nothing") << "" << "  .  .  ";
+    QTest::newRow("another separator") << "6/19/98" << "98.  .  ";
+  }
+  void anAssignedTextIsFittedToTheTemplate() {
+    QFETCH(QString, assigned);
+    QFETCH(QString, shown);
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.Enter());
+    Play({Qt::Key_Home, Qt::Key_Delete});
+    QVERIFY(host.field.Model().Modified());
+    host.field.SetText(assigned.toStdString());
+    QCOMPARE(host.field.text(), shown);
+    // A changing assignment replaces the text as a whole.
+    QVERIFY(!host.field.Model().Modified());
+    QCOMPARE(QString::fromStdString(host.field.Model().SavedText()), shown);
+  }
+
+  void aNewSeparatorShowsOnlyWhenTheTextIsNextReplaced() {
+    Host host;
+    QVERIFY(host.shown);
+    QVERIFY(host.Enter());
+    discalc::RegionalSettings slash = discalc::testing::DayMonthYearWindowSettings();
+    slash.date_separator = '/';
+    discalc::ScopedSettings scoped(slash);
+    QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
+    QCOMPARE(host.field.Text(), std::string("01/01/25"));
+    // Typing keeps the cells' separators; "/" now jumps, "." beeps.
+    BeepCounter beep_counter;
+    QTestEventList keys = Keys({Qt::Key_Home});
+    keys.addKeyClicks("2/.");
+    Play(keys);
+    QCOMPARE(host.field.text(), QStringLiteral("21.01.25"));
+    QCOMPARE(host.Shown(), std::make_pair(3, 1));
+    QCOMPARE(BeepCounter::Count(), 1);
+    // A paste writes the separator in force.
+    QGuiApplication::clipboard()->setText("02/03/24");
+    Play({Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_V});
+    QCOMPARE(host.field.text(), QStringLiteral("02/03/24"));
+  }
+
+  void aScreenReaderReadsItAsAnEditField() {
+    discalc::testing::WindowEnvironment environment;
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    for (const auto& [field, label] :
+         {std::pair{window->MaskEdit2, QStringLiteral("Сегодня")},
+          std::pair{window->MaskEdit3, QStringLiteral("Дата")}}) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+      QVERIFY(accessible);
+      QCOMPARE(accessible->role(), QAccessible::EditableText);
+      QCOMPARE(accessible->text(QAccessible::Name), label);
+      QCOMPARE(accessible->text(QAccessible::Value), field->text());
+      QAccessibleTextInterface* text = accessible->textInterface();
+      QVERIFY(text);
+      QCOMPARE(text->characterCount(), 8);
+      QCOMPARE(text->text(0, 8), field->text());
+    }
+    // The overwrite cursor reads as a selection of one character.
+    Play({Qt::Key_Home, Qt::Key_Right});
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(window->MaskEdit2)->textInterface();
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 2);
+  }
+};
+
+QTEST_MAIN(DateFieldEditTest)
+#include "date_field_edit_test.moc"
