@@ -24,6 +24,7 @@ if [ $# -ne 3 ]; then
 fi
 discalc=$1
 artefacts=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 case_name=$3
 
 # The window's controls, client-relative, at 120 dpi: a point inside each.
@@ -96,10 +97,21 @@ set_app_environment() {
   app_environment=(PATH="$PATH" HOME="$work" LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config"
     XDG_RUNTIME_DIR="$work/runtime")
   local name
-  # The sanitizer build's settings, where ctest gives them.
-  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  # The sanitizer build's settings, where ctest gives them; the leak suppressions of this folder
+  # join those that LSAN_OPTIONS names.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -n "${!name:-}" ] && app_environment+=("$name=${!name}")
   done
+  local option options=() kept=("suppressions=$work/lsan.supp")
+  cp "$here/lsan.supp" "$work/lsan.supp"
+  IFS=: read -r -a options <<<"${LSAN_OPTIONS:-}"
+  for option in "${options[@]}"; do
+    case $option in
+      suppressions=*) cat "${option#suppressions=}" >>"$work/lsan.supp" ;;
+      *) kept+=("$option") ;;
+    esac
+  done
+  app_environment+=("LSAN_OPTIONS=$(IFS=:; echo "${kept[*]}")")
   app_environment+=("$@")
 }
 
