@@ -246,7 +246,7 @@ check_identity() {
 check_always_on_top() {
   above() { property _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE'; }
   not_above() { ! above; }
-  local x0 y0
+  local x0 y0 failures_before=$failures
   above || fail "at start the window is not kept above: $(property _NET_WM_STATE)"
   read_geometry
   x0=$client_x y0=$client_y
@@ -258,7 +258,8 @@ check_always_on_top() {
   if [ "$client_x,$client_y" != "$x0,$y0" ]; then
     fail "the window moved from $x0,$y0 to $client_x,$client_y while Always on Top changed"
   fi
-  note "Always on Top: set, cleared, set again at $client_x,$client_y"
+  [ "$failures" -eq "$failures_before" ] &&
+    note "Always on Top: set, cleared, set again at $client_x,$client_y"
 }
 
 # Discount 5 for today and tomorrow (one day), invested-funds reckoning, three places:
