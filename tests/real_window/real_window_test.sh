@@ -1,0 +1,377 @@
+#!/usr/bin/env bash
+# The real discalc program on its own X display (Xvfb, with openbox as the window manager),
+# checked from outside as a user and the window manager see it: the window's X properties, its
+# size at two densities, Always on Top, the Enter and Escape keys, closing, and one calculation
+# read back through the clipboard.
+#
+#   real_window_test.sh DISCALC ARTEFACT_DIR CASE
+#
+# CASE is one of
+#   window      at 120 dpi: caption, class, icon, size, Always on Top, a calculation, Escape in a
+#               changed date field, then Escape ends the program; leaves a screenshot of the
+#               window in ARTEFACT_DIR/discalc-window.png
+#   96dpi       at 96 dpi: the fitted size; Escape right after the start ends the program
+#   close       the window manager's close (Alt+F4) ends the program
+#   no-display  no display to be reached: exit code 1 and a clear message, no core dump
+#
+# Needs Xvfb (xvfb), openbox, xdotool, xprop/xwininfo (x11-utils), xrdb (x11-xserver-utils),
+# xclip and import (imagemagick); scripts/test installs them.
+set -uo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 DISCALC ARTEFACT_DIR CASE" >&2
+  exit 2
+fi
+discalc=$1
+artefacts=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+case_name=$3
+
+# The window's controls, client-relative, at 120 dpi: a point inside each.
+readonly checkbox1_x=$((186 + 10)) checkbox1_y=$((111 + 12))
+readonly maskedit1_x=$((20 + 70)) maskedit1_y=$((21 + 12))
+readonly maskedit3_x=$((20 + 70)) maskedit3_y=$((117 + 12))
+readonly maskedit4_x=$((20 + 70)) maskedit4_y=$((173 + 12))
+readonly caption="Годовая доходность и дисконт"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+note() { echo "-- $*"; }
+
+# Runs "$@" every 50 ms until it succeeds or TIMEOUT seconds have passed.
+wait_until() {
+  local timeout=$1 deadline
+  shift
+  deadline=$(($(date +%s%N) + timeout * 1000000000))
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# The tools print texts in the locale's character set: UTF-8 throughout.
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/discalc-real-window-XXXXXX")
+xvfb_pid="" wm_pid="" app_pid=""
+cleanup() {
+  local pid
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+need_tools() {
+  local tool missing=()
+  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "FAIL: missing tools: ${missing[*]} (Debian packages xvfb openbox xdotool x11-utils" \
+      "x11-xserver-utils xclip imagemagick; scripts/test installs them)" >&2
+    exit 1
+  fi
+}
+
+# A settings file of the user's own, fixing day-month-year dates with "." and the decimal comma,
+# and a private run-time folder; the program is started with nothing else of this environment.
+make_user_environment() {
+  mkdir -p "$work/config/discalc" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cat >"$work/config/discalc/user.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Control Panel\International]
+"sDecimal"=","
+"sShortDate"="dd.MM.yy"
+"sDate"="."
+REG
+}
+
+app_environment=()
+set_app_environment() {
+  app_environment=(PATH="$PATH" HOME="$work" LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config"
+    XDG_RUNTIME_DIR="$work/runtime")
+  local name
+  # The sanitizer build's settings, where ctest gives them; the leak suppressions of this folder
+  # join those that LSAN_OPTIONS names.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && app_environment+=("$name=${!name}")
+  done
+  local option options=() kept=("suppressions=$work/lsan.supp")
+  cp "$here/lsan.supp" "$work/lsan.supp"
+  IFS=: read -r -a options <<<"${LSAN_OPTIONS:-}"
+  for option in "${options[@]}"; do
+    case $option in
+      suppressions=*) cat "${option#suppressions=}" >>"$work/lsan.supp" ;;
+      *) kept+=("$option") ;;
+    esac
+  done
+  app_environment+=("LSAN_OPTIONS=$(IFS=:; echo "${kept[*]}")")
+  app_environment+=("$@")
+}
+
+# Xvfb on a free display number with openbox on it; Xft.dpi as given. -noreset keeps the
+# resource database when the last client disconnects.
+start_display() {
+  local dpi=$1
+  need_tools Xvfb openbox xdotool xprop xwininfo xrdb
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  if ! wait_until 10 grep -q '^[0-9]' "$work/display"; then
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$work/display")"
+  note "Xvfb on $DISPLAY, Xft.dpi $dpi"
+  echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+  XDG_CONFIG_HOME="$work/config" HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  if ! wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+    exit 1
+  fi
+}
+
+# Starts discalc and waits until its window is mapped, managed and active; sets window.
+window=""
+start_discalc() {
+  set_app_environment DISPLAY="$DISPLAY"
+  env -i "${app_environment[@]}" "$discalc" >"$work/discalc.out" 2>"$work/discalc.err" &
+  app_pid=$!
+  find_window() {
+    window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+  }
+  if ! wait_until 20 find_window; then
+    local state=ended
+    kill -0 "$app_pid" 2>/dev/null && state=running
+    fail "no window of discalc was mapped within 20 s (the program is $state); stderr:" \
+      "$(cat "$work/discalc.err")"
+    xwininfo -root -tree | grep -v 'has no name' >&2
+    exit 1
+  fi
+  managed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+  active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+  wait_until 10 managed || fail "openbox did not take the window in"
+  wait_until 10 active || fail "the window did not become active; active: $(xdotool getactivewindow 2>&1)"
+}
+
+# The client area's absolute position: sets client_x, client_y, client_width, client_height.
+read_geometry() {
+  local info
+  info=$(xwininfo -id "$window")
+  client_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+  client_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+  client_width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+  client_height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+
+click_at() {  # client-relative x, y
+  read_geometry
+  xdotool mousemove $((client_x + $1)) $((client_y + $2)) click 1
+}
+
+property() { xprop -id "$window" -notype "$1" 2>&1; }
+
+# Waits until the program has ended and checks its exit code.
+expect_exit() {
+  local expected=$1 what=$2 code
+  gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+  if ! wait_until 10 gone; then
+    fail "$what: discalc still runs 10 s later"
+    return
+  fi
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+  if [ "$code" -ne "$expected" ]; then
+    fail "$what: exit code $code, expected $expected; stderr: $(cat "$work/discalc.err")"
+  else
+    note "$what: exit code $code"
+  fi
+}
+
+# Copies the focused field's whole text to the clipboard and waits until the clipboard holds
+# EXPECTED (any of the given texts); sets copied to what it holds last.
+copied=""
+copy_field_expecting() {
+  xdotool key ctrl+a ctrl+c
+  clipboard_matches() {
+    local expected
+    copied=$(xclip -o -selection clipboard 2>/dev/null) || return 1
+    for expected in "$@"; do [ "$copied" = "$expected" ] && return 0; done
+    return 1
+  }
+  wait_until 5 clipboard_matches "$@"
+}
+
+check_size() {
+  local width=$1 height=$2
+  read_geometry
+  if [ "$client_width" -ne "$width" ] || [ "$client_height" -ne "$height" ]; then
+    fail "client area ${client_width} x ${client_height}, expected ${width} x ${height}"
+  else
+    note "client area ${client_width} x ${client_height}"
+  fi
+}
+
+check_identity() {
+  local found
+  found=$(property _NET_WM_NAME)
+  [ "$found" = "_NET_WM_NAME = \"$caption\"" ] || fail "caption: $found"
+  found=$(property WM_CLASS)
+  [ "$found" = 'WM_CLASS = "discalc", "discalc"' ] || fail "class: $found"
+  found=$(property _NET_WM_ICON_NAME)
+  [ "$found" = '_NET_WM_ICON_NAME = "discalc"' ] || fail "icon name: $found"
+  # _NET_WM_ICON: width, height, width * height pixels, then possibly further images.
+  found=$(xprop -id "$window" -notype 32c _NET_WM_ICON 2>&1)
+  local sizes
+  sizes=$(sed 's/^[^=]*= *//' <<<"$found" | tr -d ' ' | tr ',' '\n' | awk '
+    NF { v[n++] = $1 }
+    END {
+      for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) printf "%dx%d ", v[i], v[i + 1]
+    }')
+  case " $sizes" in
+    *" 32x32 "*) note "icon images: $sizes" ;;
+    *) fail "no 32 x 32 image in _NET_WM_ICON; images: '${sizes}' (${found:0:80})" ;;
+  esac
+}
+
+check_always_on_top() {
+  above() { property _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE'; }
+  not_above() { ! above; }
+  local x0 y0 failures_before=$failures
+  above || fail "at start the window is not kept above: $(property _NET_WM_STATE)"
+  read_geometry
+  x0=$client_x y0=$client_y
+  click_at "$checkbox1_x" "$checkbox1_y"
+  wait_until 5 not_above || fail "Always on Top unchecked, still: $(property _NET_WM_STATE)"
+  click_at "$checkbox1_x" "$checkbox1_y"
+  wait_until 5 above || fail "Always on Top checked again, but: $(property _NET_WM_STATE)"
+  read_geometry
+  if [ "$client_x,$client_y" != "$x0,$y0" ]; then
+    fail "the window moved from $x0,$y0 to $client_x,$client_y while Always on Top changed"
+  fi
+  [ "$failures" -eq "$failures_before" ] &&
+    note "Always on Top: set, cleared, set again at $client_x,$client_y"
+}
+
+# Discount 5 for today and tomorrow (one day), invested-funds reckoning, three places:
+# ((5 / (100 - 5)) * 365) / 1 * 100 = 1921.053, right-aligned in 8 characters.
+check_calculation() {
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 5
+  xdotool key Return
+  click_at "$maskedit4_x" "$maskedit4_y"
+  copy_field_expecting "1921.053" ||
+    fail "yield after discount 5 and Enter: '$copied', expected '1921.053'"
+}
+
+# A digit typed into the maturity date, then Escape: the field takes its text back and the
+# program goes on; a second Escape ends it. The click lands right of the text, where the cursor
+# stands past the last cell and typing changes nothing: Home puts it on the first digit.
+check_escape_in_changed_date_field() {
+  local tomorrow_before tomorrow_after
+  tomorrow_before=$(date -d tomorrow +%d.%m.%y)
+  click_at "$maskedit3_x" "$maskedit3_y"
+  xdotool key Home
+  xdotool type --delay 20 7
+  xdotool key Escape
+  tomorrow_after=$(date -d tomorrow +%d.%m.%y)
+  copy_field_expecting "$tomorrow_before" "$tomorrow_after" ||
+    fail "after a digit and Escape, MaskEdit3 holds '$copied', expected '$tomorrow_before'"
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    fail "Escape in the changed date field ended the program"
+    app_pid=""
+    return
+  fi
+  xdotool key Escape
+  expect_exit 0 "second Escape"
+}
+
+# The window with the window manager's frame, cut out of the screen.
+screenshot() {
+  need_tools import
+  mkdir -p "$artefacts"
+  local left right top bottom
+  read -r left right top bottom < <(property _NET_FRAME_EXTENTS | sed 's/^[^=]*= *//; s/,/ /g')
+  read_geometry
+  local crop="$((client_width + left + right))x$((client_height + top + bottom))"
+  crop+="+$((client_x - left))+$((client_y - top))"
+  if import -window root -crop "$crop" +repage "$artefacts/discalc-window.png" \
+    2>"$work/import.err"; then
+    note "screenshot: $artefacts/discalc-window.png"
+  else
+    fail "screenshot: $(cat "$work/import.err")"
+  fi
+}
+
+check_no_display() {
+  local code found
+  set_app_environment
+  for display in unset ":99999"; do
+    if [ "$display" = unset ]; then
+      env -i "${app_environment[@]}" "$discalc" >"$work/discalc.out" 2>"$work/discalc.err"
+    else
+      env -i "${app_environment[@]}" DISPLAY="$display" "$discalc" \
+        >"$work/discalc.out" 2>"$work/discalc.err"
+    fi
+    code=$?
+    found=$(cat "$work/discalc.err")
+    if [ "$code" -ne 1 ]; then
+      fail "DISPLAY $display: exit code $code, expected 1 (134 is an abort); stderr: $found"
+    elif ! grep -q '^discalc: the window cannot be shown: no display can be reached' <<<"$found"; then
+      fail "DISPLAY $display: no clear message on stderr: $found"
+    else
+      note "DISPLAY $display: exit code 1, $(head -n1 <<<"$found")"
+    fi
+  done
+}
+
+[ -x "$discalc" ] || { echo "FAIL: no program at $discalc" >&2; exit 1; }
+make_user_environment
+case "$case_name" in
+  window)
+    need_tools xclip
+    start_display 120
+    start_discalc
+    check_identity
+    check_size 416 238
+    check_always_on_top
+    check_calculation
+    screenshot
+    check_escape_in_changed_date_field
+    ;;
+  96dpi)
+    start_display 96
+    start_discalc
+    check_size 338 193
+    xdotool key Escape
+    expect_exit 0 "Escape at start"
+    ;;
+  close)
+    start_display 120
+    start_discalc
+    xdotool key alt+F4
+    expect_exit 0 "the window manager's close (Alt+F4)"
+    ;;
+  no-display)
+    check_no_display
+    ;;
+  *)
+    echo "unknown case: $case_name" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
