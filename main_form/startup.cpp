@@ -35,12 +35,15 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
     if (previous_handler) previous_handler(type, context, message);
     return;
   }
+  // Qt's own text ends in advice to reinstall, which misleads here: only its first sentence.
+  QString reason = message;
+  if (const qsizetype end = reason.indexOf(QStringLiteral(". ")); end >= 0) reason.truncate(end + 1);
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   std::fprintf(stderr,
                "discalc: the window cannot be shown: no display can be reached "
                "(DISPLAY=%s, WAYLAND_DISPLAY=%s)\ndiscalc: %s\n",
-               display ? display : "", wayland ? wayland : "", message.toLocal8Bit().constData());
+               display ? display : "", wayland ? wayland : "", reason.toLocal8Bit().constData());
   std::fflush(stderr);
   _exit(1);
 }

@@ -28,8 +28,10 @@ QString Utf8(std::string_view text) {
 }
 
 QFont FontOf(const FontDefinition& definition, int height) {
-  QFont font;
-  font.setFamilies({Utf8(definition.family), Utf8(definition.stand_in)});
+  // The stand-in face by its own name: the form's Windows faces are seldom installed, and asking
+  // for them first costs a round of font fallback lookups at every start. The stand-ins have the
+  // metrics the layout was made for, whatever else the system has.
+  QFont font(Utf8(definition.stand_in));
   font.setPixelSize(std::max(1, -height));
   font.setStyleHint(QFont::SansSerif);
   return font;
