@@ -1,6 +1,8 @@
 // discalc: the calculator's window.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -12,6 +14,10 @@
 #include "main_form/startup.h"
 #include "main_form/tform1.h"
 #include "platform/user_registry_file.h"
+
+// The icon's source, which is C: the built-in XPM reader takes it without the image plugins that
+// reading a file would have Qt look through at start-up.
+#include "main_form/icons/mainicon.xpm"
 
 int main(int argc, char** argv) {
   using namespace discalc;
@@ -25,7 +31,7 @@ int main(int argc, char** argv) {
   const QString title = form::ApplicationTitle(QCoreApplication::applicationFilePath());
   QCoreApplication::setApplicationName(title);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.discalc.Discalc"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(mainicon_xpm))));
 
   std::unique_ptr<platform::Registry> registry;
   std::unique_ptr<form::TForm1> window;
