@@ -168,15 +168,6 @@ void FailRow(RunOutcome& outcome, std::string option, std::string message) {
   outcome.message = std::move(message);
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.push_back('\'');
-  quoted.append(text);
-  quoted.push_back('\'');
-  return quoted;
-}
-
 // Sets the option of `column` from a cell; false (with `message`) for an unknown name.
 bool ApplyCell(Column column, const std::string& cell, CliOptions& options, int& basis,
                std::string& message) {

@@ -61,15 +61,6 @@ void AppendTwoDigits(std::string& text, int value) {
   text.push_back(static_cast<char>('0' + value % 10));
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.push_back('\'');
-  quoted.append(text);
-  quoted.push_back('\'');
-  return quoted;
-}
-
 // The text of a string value, as the regional settings take it; nullopt when it is missing,
 // unreadable or of another type.
 std::optional<std::string> StringValue(const platform::Registry& registry, std::string_view name) {
@@ -95,6 +86,15 @@ std::string LocaleVariable(const char* category) {
 std::string CharText(char c) { return Quoted(std::string_view(&c, 1)); }
 
 }  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('\'');
+  quoted.append(text);
+  quoted.push_back('\'');
+  return quoted;
+}
 
 RegionalSettings SettingsForRun(const RegionalSettings& in_force, const CliOptions& options) {
   RegionalSettings settings = in_force;

@@ -23,6 +23,9 @@
 
 namespace discalc::cli {
 
+// A text in single quotes, as the messages show a value: Quoted("5,5") == "'5,5'".
+std::string Quoted(std::string_view text);
+
 // The regional settings in force with the options' overrides.
 RegionalSettings SettingsForRun(const RegionalSettings& in_force, const CliOptions& options);
 
