@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/pairs.h"
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "convert/regional_settings.h"
@@ -49,14 +50,6 @@ class CountingSink : public std::streambuf {
     return traits_type::not_eof(c);
   }
 };
-
-RegionalSettings CalculatorSettings() {
-  RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
 
 void TimeBatch(benchmark::State& state) {
   const ScopedSettings settings(CalculatorSettings());

@@ -25,14 +25,6 @@ namespace {
 
 constexpr int kRunsPerIteration = 3;
 
-RegionalSettings CalculatorSettings() {
-  RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
-
 DateField DateFieldShowing(std::string_view text) {
   DateField field('.');
   field.SetText(text, '.');

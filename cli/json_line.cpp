@@ -63,9 +63,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string JsonLine(const RunOutcome& outcome) {
-  const CalculatorFields& fields = outcome.fields;
-  std::string out = "{";
+void AppendFieldMembers(std::string& out, const CalculatorFields& fields) {
   AppendMember(out, "MaskEdit1", fields.MaskEdit1);
   out += ", ";
   AppendMember(out, "MaskEdit2", fields.MaskEdit2.Text());
@@ -75,6 +73,11 @@ std::string JsonLine(const RunOutcome& outcome) {
   AppendMember(out, "MaskEdit4", fields.MaskEdit4);
   out += ", ";
   AppendMember(out, "Edit1", fields.Edit1);
+}
+
+std::string JsonLine(const RunOutcome& outcome) {
+  std::string out = "{";
+  AppendFieldMembers(out, outcome.fields);
   out += ", \"error\": ";
   if (!outcome.failed) {
     out += "null";

@@ -28,6 +28,10 @@ namespace discalc::cli {
 // Appends `text` to `out` as a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// The five field texts as members, "\"MaskEdit1\": \"5\", ... \"Edit1\": \"3\"", with no brace
+// around them: both JSON objects start with these.
+void AppendFieldMembers(std::string& out, const CalculatorFields& fields);
+
 // The object for the fields after a run, with the failure that ended it; no line feed at the end.
 std::string JsonLine(const RunOutcome& outcome);
 

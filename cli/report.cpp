@@ -128,17 +128,7 @@ void AppendJsonObject(std::string& out, const RunOutcome& outcome, int basis) {
   const CalculatorFields& fields = outcome.fields;
   const RunValues values = ValuesOf(outcome, basis);
   out += "{";
-  AppendJsonString(out, "MaskEdit1");
-  out += ": ";
-  AppendJsonString(out, fields.MaskEdit1);
-  AppendJsonKey(out, "MaskEdit2");
-  AppendJsonString(out, fields.MaskEdit2.Text());
-  AppendJsonKey(out, "MaskEdit3");
-  AppendJsonString(out, fields.MaskEdit3.Text());
-  AppendJsonKey(out, "MaskEdit4");
-  AppendJsonString(out, fields.MaskEdit4);
-  AppendJsonKey(out, "Edit1");
-  AppendJsonString(out, fields.Edit1);
+  AppendFieldMembers(out, fields);
 
   AppendJsonKey(out, "discount");
   AppendJsonNumberOrNull(out, Number(values.discount));

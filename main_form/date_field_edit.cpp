@@ -14,6 +14,15 @@ namespace {
 
 void SystemBeep() { QApplication::beep(); }
 
+// The cells are single bytes: each one character.
+QString Latin1(const std::string& cells) {
+  return QString::fromLatin1(cells.data(), static_cast<qsizetype>(cells.size()));
+}
+
+void ToClipboard(const std::optional<std::string>& cells) {
+  if (cells) QApplication::clipboard()->setText(Latin1(*cells));
+}
+
 DateFieldEdit::BeepFunction beep_function = &SystemBeep;
 
 }  // namespace
@@ -62,8 +71,7 @@ void DateFieldEdit::SetModel(const DateField& model) {
 
 void DateFieldEdit::Show() {
   showing_ = true;
-  const QString shown = QString::fromLatin1(model_.Shown().data(),
-                                            static_cast<qsizetype>(model_.Shown().size()));
+  const QString shown = Latin1(model_.Shown());
   if (QLineEdit::text() != shown) QLineEdit::setText(shown);
   const int start = model_.SelStart();
   const int length = model_.SelLength();
@@ -80,8 +88,7 @@ void DateFieldEdit::Show() {
   showing_ = false;
 }
 
-bool DateFieldEdit::UsesKey(int key, Qt::KeyboardModifiers modifiers) const {
-  static_cast<void>(modifiers);
+bool DateFieldEdit::UsesKey(int key) const {
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -244,18 +251,10 @@ void DateFieldEdit::inputMethodEvent(QInputMethodEvent* event) {
   Show();
 }
 
-void DateFieldEdit::CopyToClipboard() {
-  if (const std::optional<std::string> copied = model_.Copy()) {
-    QApplication::clipboard()->setText(QString::fromLatin1(copied->data(),
-                                                           static_cast<qsizetype>(copied->size())));
-  }
-}
+void DateFieldEdit::CopyToClipboard() { ToClipboard(model_.Copy()); }
 
 void DateFieldEdit::CutToClipboard() {
-  if (const std::optional<std::string> cut = model_.Cut()) {
-    QApplication::clipboard()->setText(
-        QString::fromLatin1(cut->data(), static_cast<qsizetype>(cut->size())));
-  }
+  ToClipboard(model_.Cut());
   Show();
 }
 

@@ -36,7 +36,7 @@ class DateFieldEdit : public QLineEdit {
 
   // True when the field uses the key itself instead of leaving it to the window: the movement
   // keys always, Escape only while the changed flag is set.
-  bool UsesKey(int key, Qt::KeyboardModifiers modifiers) const;
+  bool UsesKey(int key) const;
 
   // The window gave the field the focus (its first activation): select all, save the text.
   void EnterFromWindow();

@@ -124,6 +124,7 @@ void TForm1::Build() {
   const QFont control_font = FontOf(kForm1.control_font, fitted_.control_font_height);
   setFont(form_font);
 
+  std::array<QWidget*, kControlCount> created{};
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlDefinition& c = kControls[i];
     const Rect& r = fitted_.controls[i];
@@ -136,11 +137,9 @@ void TForm1::Build() {
         widget = label;
         break;
       }
-      case ControlKind::kEdit: {
-        auto* edit = new QLineEdit(caption, this);
-        widget = edit;
+      case ControlKind::kEdit:
+        widget = new QLineEdit(caption, this);
         break;
-      }
       case ControlKind::kDateField:
         widget = new DateFieldEdit(this);
         break;
@@ -154,6 +153,7 @@ void TForm1::Build() {
         widget = new QCheckBox(caption, this);
         break;
     }
+    created[i] = widget;
     widget->setObjectName(Utf8(c.name));
     if (c.font == FontKind::kControlFont) widget->setFont(control_font);
     const QFontMetrics metrics(widget->font());
@@ -173,23 +173,25 @@ void TForm1::Build() {
     }
   }
 
-  MaskEdit2 = findChild<DateFieldEdit*>(QStringLiteral("MaskEdit2"), Qt::FindDirectChildrenOnly);
-  MaskEdit3 = findChild<DateFieldEdit*>(QStringLiteral("MaskEdit3"), Qt::FindDirectChildrenOnly);
-  RadioGroup1 =
-      findChild<RadioGroupBox*>(QStringLiteral("RadioGroup1"), Qt::FindDirectChildrenOnly);
-  Button1 = findChild<QPushButton*>(QStringLiteral("Button1"), Qt::FindDirectChildrenOnly);
-  Button2 = findChild<QPushButton*>(QStringLiteral("Button2"), Qt::FindDirectChildrenOnly);
-  Label1 = findChild<QLabel*>(QStringLiteral("Label1"), Qt::FindDirectChildrenOnly);
-  Label2 = findChild<QLabel*>(QStringLiteral("Label2"), Qt::FindDirectChildrenOnly);
-  Label3 = findChild<QLabel*>(QStringLiteral("Label3"), Qt::FindDirectChildrenOnly);
-  Label4 = findChild<QLabel*>(QStringLiteral("Label4"), Qt::FindDirectChildrenOnly);
-  Label5 = findChild<QLabel*>(QStringLiteral("Label5"), Qt::FindDirectChildrenOnly);
-  CheckBox1 = findChild<QCheckBox*>(QStringLiteral("CheckBox1"), Qt::FindDirectChildrenOnly);
-  Edit1 = findChild<QLineEdit*>(QStringLiteral("Edit1"), Qt::FindDirectChildrenOnly);
-  Label6 = findChild<QLabel*>(QStringLiteral("Label6"), Qt::FindDirectChildrenOnly);
-  MaskEdit1 = findChild<QLineEdit*>(QStringLiteral("MaskEdit1"), Qt::FindDirectChildrenOnly);
-  MaskEdit4 = findChild<QLineEdit*>(QStringLiteral("MaskEdit4"), Qt::FindDirectChildrenOnly);
-  CheckBox2 = findChild<QCheckBox*>(QStringLiteral("CheckBox2"), Qt::FindDirectChildrenOnly);
+  const auto named = [&created](std::string_view name) {
+    return created[static_cast<std::size_t>(ControlIndex(name))];
+  };
+  MaskEdit2 = qobject_cast<DateFieldEdit*>(named("MaskEdit2"));
+  MaskEdit3 = qobject_cast<DateFieldEdit*>(named("MaskEdit3"));
+  RadioGroup1 = qobject_cast<RadioGroupBox*>(named("RadioGroup1"));
+  Button1 = qobject_cast<QPushButton*>(named("Button1"));
+  Button2 = qobject_cast<QPushButton*>(named("Button2"));
+  Label1 = qobject_cast<QLabel*>(named("Label1"));
+  Label2 = qobject_cast<QLabel*>(named("Label2"));
+  Label3 = qobject_cast<QLabel*>(named("Label3"));
+  Label4 = qobject_cast<QLabel*>(named("Label4"));
+  Label5 = qobject_cast<QLabel*>(named("Label5"));
+  CheckBox1 = qobject_cast<QCheckBox*>(named("CheckBox1"));
+  Edit1 = qobject_cast<QLineEdit*>(named("Edit1"));
+  Label6 = qobject_cast<QLabel*>(named("Label6"));
+  MaskEdit1 = qobject_cast<QLineEdit*>(named("MaskEdit1"));
+  MaskEdit4 = qobject_cast<QLineEdit*>(named("MaskEdit4"));
+  CheckBox2 = qobject_cast<QCheckBox*>(named("CheckBox2"));
 
   RadioGroup1->Arrange();
   RadioGroup1->SetItemIndex(0);
@@ -199,14 +201,12 @@ void TForm1::Build() {
   Button1->setDefault(true);
 
   for (const LabelFor& pair : kLabelBuddies) {
-    auto* label = findChild<QLabel*>(Utf8(pair.label), Qt::FindDirectChildrenOnly);
-    label->setBuddy(findChild<QWidget*>(Utf8(pair.field), Qt::FindDirectChildrenOnly));
+    qobject_cast<QLabel*>(named(pair.label))->setBuddy(named(pair.field));
   }
 
-  for (const ControlDefinition& c : kControls) {
-    if (c.tab_order < 0) continue;
-    tab_order_[static_cast<std::size_t>(c.tab_order)] =
-        findChild<QWidget*>(Utf8(c.name), Qt::FindDirectChildrenOnly);
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].tab_order < 0) continue;
+    tab_order_[static_cast<std::size_t>(kControls[i].tab_order)] = created[i];
   }
   QWidget* previous = nullptr;
   for (QWidget* control : tab_order_) {
@@ -330,8 +330,8 @@ void TForm1::MoveFocus(QWidget* from, bool forward, bool among_siblings) {
       }
     }
   }
-  const auto here = std::find(ring.begin(), ring.end(), from);
   if (ring.empty()) return;
+  const auto here = std::find(ring.begin(), ring.end(), from);
   const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(ring.size());
   std::ptrdiff_t index = here == ring.end() ? (forward ? -1 : 0) : here - ring.begin();
   for (std::ptrdiff_t step = 0; step < size; ++step) {
@@ -374,7 +374,7 @@ bool TForm1::RouteKey(QWidget* focused, QKeyEvent* event) {
       return true;  // with a modifier held, nothing takes it
     case Qt::Key_Escape:
       if (auto* field = qobject_cast<DateFieldEdit*>(focused);
-          field && field->UsesKey(key, modifiers)) {
+          field && field->UsesKey(key)) {
         return false;  // the field restores its saved text
       }
       if (!HasModifier(event)) Button2->click();
