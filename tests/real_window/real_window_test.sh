@@ -358,7 +358,12 @@ case "$case_name" in
   close)
     start_display 120
     start_discalc
-    xdotool key alt+F4
+    # openbox takes its key bindings a moment after it announces itself; on a busy machine the
+    # first Alt+F4 can come before that, so it is pressed again while the program still runs.
+    for _ in 1 2 3; do
+      xdotool key alt+F4
+      wait_until 3 sh -c "! kill -0 $app_pid 2>/dev/null" && break
+    done
     expect_exit 0 "the window manager's close (Alt+F4)"
     ;;
   no-display)
