@@ -19,6 +19,7 @@
 #include "cli/command_line.h"
 #include "convert/regional_settings.h"
 #include "platform/registry.h"
+#include "tests/support/day_month_year.h"
 
 namespace discalc::bench {
 namespace {
@@ -52,7 +53,7 @@ class CountingSink : public std::streambuf {
 };
 
 void TimeBatch(benchmark::State& state) {
-  const ScopedSettings settings(CalculatorSettings());
+  const ScopedSettings settings(testing::DayMonthYearSettings());
   platform::MemoryRegistry registry;
   registry.SetValue("Control Panel\\International", "sDecimal", platform::RegValue::String(","));
   std::string input(kHeader);

@@ -19,6 +19,7 @@
 #include "convert/regional_settings.h"
 #include "platform/registry.h"
 #include "platform/user_registry_file.h"
+#include "tests/support/day_month_year.h"
 
 namespace discalc::bench {
 namespace {
@@ -61,7 +62,7 @@ void CheckResults(const std::array<CalculatorFields, kRunsPerIteration>& all) {
 }
 
 void TimeCalculate(benchmark::State& state, const platform::Registry& registry) {
-  const ScopedSettings settings(CalculatorSettings());
+  const ScopedSettings settings(testing::DayMonthYearSettings());
   std::array<CalculatorFields, kRunsPerIteration> all = ExampleFields();
   for (CalculatorFields& fields : all) Calculate(fields, registry);
   CheckResults(all);

@@ -13,12 +13,4 @@ void RegisterSingle(const std::string& name, BenchmarkBody body) {
   benchmark::RegisterBenchmark((name + "/run").c_str(), std::move(body));
 }
 
-RegionalSettings CalculatorSettings() {
-  RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
-
 }  // namespace discalc::bench

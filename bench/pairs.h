@@ -11,18 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "convert/regional_settings.h"
-
 namespace discalc::bench {
 
 using BenchmarkBody = std::function<void(benchmark::State&)>;
 
 void RegisterPair(const std::string& pair, BenchmarkBody ours, BenchmarkBody standard);
 void RegisterSingle(const std::string& name, BenchmarkBody body);
-
-// The settings the Calculate and batch benchmarks run under, a day-month-year locale's:
-// "dd.MM.yy", the date separator "." and the decimal separator ",".
-RegionalSettings CalculatorSettings();
 
 void RegisterNumberTextBenchmarks();
 void RegisterDateTextBenchmarks();

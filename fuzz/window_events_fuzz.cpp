@@ -81,6 +81,7 @@
 #include "main_form/tform1.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "tests/support/day_month_year.h"
 
 namespace {
 
@@ -129,14 +130,6 @@ constexpr std::array<KeyEntry, 62> kKeys = {{
 constexpr std::array<Qt::FocusReason, 5> kFocusReasons = {
     Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason, Qt::ShortcutFocusReason,
     Qt::OtherFocusReason};
-
-discalc::RegionalSettings FixedSettings() {
-  discalc::RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
 
 // What lives for the whole run.
 struct Run {
@@ -817,7 +810,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SetUp();  // the replay calls no initialisation of its own
   FuzzInput in(data, size);
-  discalc::ReplaceSettings(FixedSettings());
+  discalc::ReplaceSettings(discalc::testing::DayMonthYearSettings());
   std::error_code ignored;
   std::filesystem::remove(run->registry_file, ignored);
   QGuiApplication::clipboard()->clear();
@@ -846,6 +839,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   run->playing = false;
-  discalc::ReplaceSettings(FixedSettings());
+  discalc::ReplaceSettings(discalc::testing::DayMonthYearSettings());
   return 0;
 }

@@ -27,14 +27,6 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-RegionalSettings DayMonthYearSettings() {
-  RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
-
 std::string ExtendedHex(long double x) {
   unsigned char bytes[10];
   std::memcpy(bytes, &x, sizeof bytes);

@@ -13,6 +13,7 @@
 
 #include "convert/failures.h"
 #include "convert/regional_settings.h"
+#include "tests/support/day_month_year.h"
 
 namespace discalc::testing {
 
@@ -22,10 +23,6 @@ template <typename Kind>
 auto Fails(const std::string& message) {
   return ::testing::ThrowsMessage<Kind>(::testing::StrEq(message));
 }
-
-// The settings of a day-month-year locale such as ru_RU: short date format "dd.MM.yy", date
-// separator ".", decimal separator ",".
-RegionalSettings DayMonthYearSettings();
 
 // The ten significant bytes of an extended value in hexadecimal, sign and exponent first (the
 // rest of a long double is padding): a failure then shows which bits differ.

@@ -89,7 +89,7 @@ class BehavioursTest : public QObject {
     QFETCH(QString, shown_today);
     QFETCH(QString, shown_tomorrow);
     discalc::testing::WindowEnvironment environment;
-    discalc::RegionalSettings settings = discalc::testing::DayMonthYearWindowSettings();
+    discalc::RegionalSettings settings = discalc::testing::DayMonthYearSettings();
     settings.short_date_format = format.toStdString();
     settings.date_separator = separator;
     discalc::ScopedSettings scoped(settings);

@@ -370,7 +370,7 @@ class DateFieldEditTest : public QObject {
     Host host;
     QVERIFY(host.shown);
     QVERIFY(host.Enter());
-    discalc::RegionalSettings slash = discalc::testing::DayMonthYearWindowSettings();
+    discalc::RegionalSettings slash = discalc::testing::DayMonthYearSettings();
     slash.date_separator = '/';
     discalc::ScopedSettings scoped(slash);
     QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));

@@ -240,7 +240,7 @@ class FormTest : public QObject {
 
   void theBlankTemplateFollowsTheDateSeparator() {
     discalc::testing::WindowEnvironment environment;
-    discalc::RegionalSettings slash = discalc::testing::DayMonthYearWindowSettings();
+    discalc::RegionalSettings slash = discalc::testing::DayMonthYearSettings();
     slash.date_separator = '/';
     discalc::ScopedSettings scoped(slash);
     TForm1 window(environment.registry, 120);

@@ -11,15 +11,7 @@
 
 namespace discalc::testing {
 
-RegionalSettings DayMonthYearWindowSettings() {
-  RegionalSettings settings;
-  settings.decimal_separator = ',';
-  settings.short_date_format = "dd.MM.yy";
-  settings.date_separator = '.';
-  return settings;
-}
-
-WindowEnvironment::WindowEnvironment() : settings_(DayMonthYearWindowSettings()) {
+WindowEnvironment::WindowEnvironment() : settings_(DayMonthYearSettings()) {
   registry.SetValue("Control Panel\\International", "sDecimal",
                     platform::RegValue::String(","));
 }

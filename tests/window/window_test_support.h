@@ -15,6 +15,7 @@
 #include "main_form/tform1.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "tests/support/day_month_year.h"
 
 namespace discalc::testing {
 
@@ -33,8 +34,6 @@ class WindowEnvironment {
   ScopedSettings settings_;
   platform::ScopedClock scoped_clock_{clock};
 };
-
-RegionalSettings DayMonthYearWindowSettings();
 
 // A window built for `pixels_per_inch`, shown and active, its first activation done.
 std::unique_ptr<form::TForm1> ShowForm(const platform::Registry& registry,
