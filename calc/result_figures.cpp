@@ -41,23 +41,24 @@ std::optional<ResultFigures> FiguresOfResult(const CalculatorFields& fields) {
 
 std::optional<ResultFigures> FiguresOfFields(const CalculatorFields& fields, DateValue today,
                                              DateValue maturity, int basis) {
+  const int mode = fields.RadioGroup1ItemIndex;
+  return FiguresOfInput(mode, fields.CheckBox2State == cbChecked, today, maturity,
+                        ReadInput(mode == kDiscountMode ? fields.MaskEdit4 : fields.MaskEdit1),
+                        basis);
+}
+
+std::optional<ResultFigures> FiguresOfInput(int mode, bool invested, DateValue today,
+                                            DateValue maturity, std::optional<double> input,
+                                            int basis) {
+  if (!input) return std::nullopt;
   ResultFigures result;
-  result.mode = fields.RadioGroup1ItemIndex;
-  result.invested = fields.CheckBox2State == cbChecked;
+  result.mode = mode;
+  result.invested = invested;
   result.today = today;
   result.maturity = maturity;
   result.days = maturity - today;  // whole days of at most 9999 years: exact
-  std::optional<double> discount;
-  if (result.mode == kDiscountMode) {
-    if (const std::optional<double> yield = ReadInput(fields.MaskEdit4)) {
-      discount = DiscountFor(*yield, result.days, result.invested);
-    }
-  } else {
-    discount = ReadInput(fields.MaskEdit1);
-  }
-  if (!discount) return std::nullopt;
-  result.discount = *discount;
-  result.figures = ComparisonFigures(*discount, result.days, today, basis);
+  result.discount = mode == kDiscountMode ? DiscountFor(*input, result.days, invested) : *input;
+  result.figures = ComparisonFigures(result.discount, result.days, today, basis);
   return result;
 }
 

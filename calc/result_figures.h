@@ -50,4 +50,12 @@ std::optional<ResultFigures> FiguresOfResult(const CalculatorFields& fields);
 std::optional<ResultFigures> FiguresOfFields(const CalculatorFields& fields, DateValue today,
                                              DateValue maturity, int basis);
 
+// The same with the input of the figures already read as FiguresOfFields reads it (the yield
+// field in the discount mode, the discount field in every other mode, with the decimal separator
+// in force: nullopt when it does not read or overflows a double), for `mode` and the
+// invested-funds reckoning or not.
+std::optional<ResultFigures> FiguresOfInput(int mode, bool invested, DateValue today,
+                                            DateValue maturity, std::optional<double> input,
+                                            int basis);
+
 }  // namespace discalc

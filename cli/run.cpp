@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "calc/result_figures.h"
@@ -18,9 +19,11 @@
 namespace discalc::cli {
 namespace {
 
-// The date of a field's text, as ParseDateText reads it. The last few texts read are kept with
-// the settings and the year they were read under: the rows of a batch mostly share their dates.
-std::optional<DateValue> ReadDate(const DateField& field) {
+// The date of a field's text, as ParseDateText reads it under `settings` and `year`. The last few
+// texts read are kept with the settings and the year they were read under: the rows of a batch
+// mostly share their dates.
+std::optional<DateValue> ReadDate(const DateField& field, const RegionalSettings& settings,
+                                  int year) {
   struct Entry {
     std::string text;
     std::string format;
@@ -30,9 +33,7 @@ std::optional<DateValue> ReadDate(const DateField& field) {
   };
   thread_local std::array<Entry, 4> cache;
   thread_local std::size_t next = 0;
-  const std::string text = field.Text();
-  const RegionalSettings& settings = CurrentSettings();
-  const int year = platform::ProgramClock().Now().year;
+  const std::string text = field.Text(settings.date_separator);
   for (const Entry& entry : cache) {
     if (entry.year == year && entry.text == text && entry.separator == settings.date_separator &&
         entry.format == settings.short_date_format) {
@@ -48,6 +49,25 @@ std::optional<DateValue> ReadDate(const DateField& field) {
   entry.year = year;
   entry.value = TryParseDateText(text, settings, year, value) ? std::optional(value) : std::nullopt;
   return entry.value;
+}
+
+// The same under the settings in force and the clock's year.
+std::optional<DateValue> ReadDate(const DateField& field) {
+  return ReadDate(field, CurrentSettings(), platform::ProgramClock().Now().year);
+}
+
+// The date of a field after a run: the one that its filling found while the field shows that
+// text and `holds` (the settings and the year are those it was found under), else read.
+std::optional<DateValue> FieldDate(const DateField& field, const FilledDate& filled, bool holds,
+                                   const RegionalSettings& settings, int year) {
+  if (holds && filled.known) {
+    const std::string& shown = field.Shown();
+    if (shown.size() == filled.shown.size() &&
+        std::memcmp(shown.data(), filled.shown.data(), filled.shown.size()) == 0) {
+      return filled.value;
+    }
+  }
+  return ReadDate(field, settings, year);
 }
 
 // A discount or yield text as the calculator reads it: the double it keeps, nullopt when the text
@@ -66,11 +86,64 @@ std::optional<double> ReadInput(const std::string& text) {
   return ReadNumber(text, LocaleDecimalSeparator());
 }
 
-void SetDateField(DateField& field, std::string_view option, const std::string& text) {
-  if (IsIsoDate(text)) {
-    field.SetText(IsoDateFieldText(option, text));
-  } else {
+// The year of the program's clock, read once, when it is first needed.
+class ClockYear {
+ public:
+  ClockYear() = default;
+  explicit ClockYear(int year) : year_(year) {}
+  int operator()() {
+    if (!year_) year_ = platform::ProgramClock().Now().year;
+    return *year_;
+  }
+
+ private:
+  std::optional<int> year_;
+};
+
+// Assigns the option's text into the date field, an ISO date turned into the field's text first;
+// the date that an ISO date's text stands for goes into `found`, with the settings and the year
+// into `filled`.
+void SetDateField(DateField& field, std::string_view option, const std::string& text,
+                  ClockYear& year, FilledDates& filled, FilledDate& found) {
+  found.known = false;
+  if (!IsIsoDate(text)) {
     field.SetText(text);
+    return;
+  }
+  const std::optional<DateValue> date = SetIsoDate(field, option, text, year());
+  const std::string& shown = field.Shown();
+  if (!date || shown.size() != found.shown.size()) return;
+  const RegionalSettings& settings = CurrentSettings();
+  filled.format = settings.short_date_format;
+  filled.separator = settings.date_separator;
+  filled.year = year();
+  std::memcpy(found.shown.data(), shown.data(), found.shown.size());
+  found.value = *date;
+  found.known = true;
+}
+
+// FillFields, with the dates that the ISO dates stand for into `filled`.
+void FillFieldsFinding(const CliOptions& options, CalculatorFields& fields, ClockYear& year,
+                       FilledDates& filled) {
+  FillNumberFields(options, fields);
+  filled.today.known = false;
+  filled.maturity.known = false;
+  // A date left to its default is the window's first activation's: today, then tomorrow, from
+  // one reading of the clock, taken when the first of them is needed.
+  std::optional<StartupTexts> startup;
+  const auto defaults = [&startup]() -> const StartupTexts& {
+    if (!startup) startup = FirstActivationTexts();
+    return *startup;
+  };
+  if (options.today) {
+    SetDateField(fields.MaskEdit2, "--today", *options.today, year, filled, filled.today);
+  } else {
+    fields.MaskEdit2.SetText(defaults().today);
+  }
+  if (options.maturity) {
+    SetDateField(fields.MaskEdit3, "--maturity", *options.maturity, year, filled, filled.maturity);
+  } else {
+    fields.MaskEdit3.SetText(defaults().tomorrow);
   }
 }
 
@@ -85,24 +158,9 @@ void FillNumberFields(const CliOptions& options, CalculatorFields& fields) {
 }
 
 void FillFields(const CliOptions& options, CalculatorFields& fields) {
-  FillNumberFields(options, fields);
-  // A date left to its default is the window's first activation's: today, then tomorrow, from
-  // one reading of the clock, taken when the first of them is needed.
-  std::optional<StartupTexts> startup;
-  const auto defaults = [&startup]() -> const StartupTexts& {
-    if (!startup) startup = FirstActivationTexts();
-    return *startup;
-  };
-  if (options.today) {
-    SetDateField(fields.MaskEdit2, "--today", *options.today);
-  } else {
-    fields.MaskEdit2.SetText(defaults().today);
-  }
-  if (options.maturity) {
-    SetDateField(fields.MaskEdit3, "--maturity", *options.maturity);
-  } else {
-    fields.MaskEdit3.SetText(defaults().tomorrow);
-  }
+  ClockYear year;
+  FilledDates filled;
+  FillFieldsFinding(options, fields, year, filled);
 }
 
 CalculatorFields FieldsFrom(const CliOptions& options) {
@@ -151,7 +209,7 @@ namespace {
 // dates given last on this thread left are kept with the settings and the year they were filled
 // under: the rows of a batch mostly share their dates, and a fresh field that takes the same text
 // under the same settings is the same field. A date that is refused is not kept.
-void FillFreshFields(const CliOptions& options, CalculatorFields& fields) {
+void FillFreshFields(const CliOptions& options, CalculatorFields& fields, FilledDates& filled) {
   struct Kept {
     bool valid = false;
     std::string today;
@@ -161,10 +219,13 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields) {
     int year = 0;
     DateField today_field;
     DateField maturity_field;
+    FilledDate today_date;
+    FilledDate maturity_date;
   };
   thread_local Kept kept;
   if (!options.today || !options.maturity) {
-    FillFields(options, fields);
+    ClockYear year;
+    FillFieldsFinding(options, fields, year, filled);
     return;
   }
   const RegionalSettings& settings = CurrentSettings();
@@ -175,13 +236,21 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields) {
     FillNumberFields(options, fields);
     fields.MaskEdit2 = kept.today_field;
     fields.MaskEdit3 = kept.maturity_field;
+    filled.today = kept.today_date;
+    filled.maturity = kept.maturity_date;
+    if (filled.today.known || filled.maturity.known) {
+      filled.format = settings.short_date_format;
+      filled.separator = settings.date_separator;
+      filled.year = year;
+    }
     return;
   }
   // The fields are kept once the same dates come twice running, so that rows of dates all
   // different pay for the comparison alone.
   const bool again = kept.today == *options.today && kept.maturity == *options.maturity;
   kept.valid = false;
-  FillFields(options, fields);
+  ClockYear clock_year(year);
+  FillFieldsFinding(options, fields, clock_year, filled);
   if (!again) {
     kept.today = *options.today;
     kept.maturity = *options.maturity;
@@ -192,6 +261,8 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields) {
   kept.year = year;
   kept.today_field = fields.MaskEdit2;
   kept.maturity_field = fields.MaskEdit3;
+  kept.today_date = filled.today;
+  kept.maturity_date = filled.maturity;
   kept.valid = true;
 }
 
@@ -206,7 +277,7 @@ void RunOnceWith(const CliOptions& options, const Separator& separator, RunOutco
   bool calculating = false;
   try {
     outcome.quoted.reset();
-    FillFreshFields(options, outcome.fields);
+    FillFreshFields(options, outcome.fields, outcome.filled);
     outcome.quoted = QuoteIntoDiscount(options, outcome.fields);
     calculating = true;
     Calculate(outcome.fields, separator);
@@ -244,11 +315,17 @@ RunOutcome RunOnce(const CliOptions& options, const platform::Registry& registry
 
 RunValues ValuesOf(const RunOutcome& outcome, int basis) {
   const CalculatorFields& fields = outcome.fields;
+  const FilledDates& filled = outcome.filled;
   const int mode = fields.RadioGroup1ItemIndex;
   const bool wrote_number = !outcome.failed && (mode == kYieldMode || mode == kDiscountMode);
   RunValues values;
-  values.today = ReadDate(fields.MaskEdit2);
-  values.maturity = ReadDate(fields.MaskEdit3);
+  const RegionalSettings& settings = CurrentSettings();
+  const int year = platform::ProgramClock().Now().year;
+  const bool holds = (filled.today.known || filled.maturity.known) && filled.year == year &&
+                     filled.separator == settings.date_separator &&
+                     filled.format == settings.short_date_format;
+  values.today = FieldDate(fields.MaskEdit2, filled.today, holds, settings, year);
+  values.maturity = FieldDate(fields.MaskEdit3, filled.maturity, holds, settings, year);
   values.discount = ReadNumber(
       fields.MaskEdit1, wrote_number && mode == kDiscountMode ? '.' : LocaleDecimalSeparator());
   values.yield = ReadNumber(fields.MaskEdit4,
@@ -262,9 +339,13 @@ RunValues ValuesOf(const RunOutcome& outcome, int basis) {
   if (mode == kDateMode && values.discount && values.yield) {
     values.exact_days = DateModeTerm(*values.discount, *values.yield, invested);
   }
-  // The window's tooltips take their figures from the same function.
+  // The window's tooltips take their figures from the same function. Its input is the one read
+  // above: after a successful run only the field that the mode wrote is read with ".", and that
+  // is never the input of the figures (the yield field in the discount mode, the discount field
+  // in every other mode), which FiguresOfFields too reads with the separator in force.
   if (const std::optional<ResultFigures> result =
-          FiguresOfFields(fields, *values.today, *values.maturity, basis)) {
+          FiguresOfInput(mode, invested, *values.today, *values.maturity,
+                         mode == kDiscountMode ? values.yield : values.discount, basis)) {
     values.figures = result->figures;
   }
   return values;

@@ -15,6 +15,7 @@
 // A failed read of the registry value names no option ("").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,23 @@ void FillFields(const CliOptions& options, CalculatorFields& fields);
 // Its first part: the number fields, the mode and the reckoning.
 void FillNumberFields(const CliOptions& options, CalculatorFields& fields);
 
+// The dates that filling the date fields found their texts to stand for (ISO dates, iso_date.h),
+// with the date format, the date separator and the clock's year they hold under. A date field
+// whose Text() is the one kept reads as the date kept while those stay the same: ParseDateText
+// depends on nothing else.
+struct FilledDate {
+  bool known = false;
+  std::array<char, DateField::kCells> shown{};  // the field's cells, both separators included
+  DateValue value = 0;
+};
+struct FilledDates {
+  std::string format;
+  char separator = 0;
+  int year = 0;
+  FilledDate today;
+  FilledDate maturity;
+};
+
 struct RunOutcome {
   CalculatorFields fields;  // as the run left them
   bool failed = false;
@@ -47,6 +65,7 @@ struct RunOutcome {
   std::string class_name;            // "EConvertError", ...
   std::string message;               // the failure's message, without the error box's "."
   std::optional<QuotedBill> quoted;  // under --convention: the rate and the price it gave
+  FilledDates filled;                // what the run's filling of the fields found
 };
 
 // Fills the fields from `options` (ISO dates turned into field texts) and runs Calculate with
@@ -62,7 +81,8 @@ std::string FailedOption(const CalculatorFields& fields, bool registry_failure);
 
 // What the fields show after a run, read back with the calculator's conversions: the inputs
 // with the decimal separator in force, the number that the mode wrote with "." (as FormatFixed
-// writes it). Each is nullopt when its text does not convert.
+// writes it). Each is nullopt when its text does not convert. A date field that still shows the
+// text its filling found the date of (outcome.filled) is not read again.
 struct RunValues {
   std::optional<DateValue> today;
   std::optional<DateValue> maturity;
