@@ -2,6 +2,7 @@
 
 #include "cli/number_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -41,6 +42,14 @@ Wide PowerOfTen(int k) {  // k in [0, 38]
 }
 
 constexpr int kWidth = 18;  // the most digits of a candidate
+// The room for a text: its at most 24 characters, and up to 40 written in making it.
+constexpr std::size_t kRoom = 48;
+
+// The number of digits of `value` (at least 1) less one: 10^k <= value < 10^(k + 1).
+int FloorLog10(std::uint64_t value) {
+  const int guess = (static_cast<int>(std::bit_width(value)) * 1233) >> 12;  // k or k + 1
+  return guess - (value < kPowersOfTen[guess] ? 1 : 0);
+}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -51,77 +60,36 @@ constexpr char kDigitPairs[] =
 constexpr double kDecimalSteps[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                     1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
-// The shortest text of `value` as std::to_chars writes it, for 2^-10 <= |value| < 2^53 and not
-// a power of two: the fewest digits n * 10^q whose double is `value`, the nearest of them, in
-// the fixed form unless the scientific one has fewer characters. nullptr where it leaves the
-// value to std::to_chars: a bound of the value's rounding interval met exactly (whether it
-// belongs to the interval depends on the last bit), or the value halfway between two
-// candidates.
-char* FastShortest(char* out, double value) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  // |value| = m 2^(biased - 1075); biased exponents 1013 to 1075 are 2^-10 <= |value| < 2^53. A
-  // power of two (fraction 0) has a narrower interval below it than above.
-  if (biased < 1013 || biased > 1075 || fraction == 0) return nullptr;
-  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-  // |value| = 2m / 2^t, t in [1, 63]; its rounding interval ((2m - 1) / 2^t, (2m + 1) / 2^t).
-  const int t = 1076 - biased;
-  // 10^lead <= |value| < 10^(lead + 1), lead in [-4, 15]: exact, the doubles of 10^-3, 10^-2
-  // and 10^-1 lying above those powers and the others being them.
-  const double magnitude = std::fabs(value);
-  int lead = -4;
-  while (lead < 15 && magnitude >= kDecimalSteps[lead + 4]) ++lead;
-  // Seventeen significant digits always hold a double: at q = lead - 16 (in [-20, -1]) the
-  // interval, scaled by 10^-q, holds the integers low to high, each below 10^17 + 1.
-  const int q17 = lead - 16;
-  const Wide scale = PowerOfTen(-q17);
-  const Wide mask = (Wide{1} << t) - 1;
-  const Wide lower = Wide{2 * m - 1} * scale;  // (2m + 1) 10^20 < 2^121
-  const Wide upper = Wide{2 * m + 1} * scale;
-  const Wide scaled = Wide{2 * m} * scale;
-  if ((lower & mask) == 0 || (upper & mask) == 0) return nullptr;
-  const std::uint64_t low = static_cast<std::uint64_t>(lower >> t) + 1;
-  const std::uint64_t high = static_cast<std::uint64_t>(upper >> t);
-  if (low > high) return nullptr;
-  // The most zeros j that a candidate can end in: a multiple of 10^j lies in [low, high] when
-  // low - 1 and high still differ once their last j digits are dropped. The value's own digits
-  // are dropped alongside, the last of them and whether any before it was nonzero kept for the
-  // rounding to the nearest candidate.
-  const std::uint64_t whole = static_cast<std::uint64_t>(scaled >> t);
-  const Wide fraction_left = scaled & mask;
-  std::uint64_t a = low - 1;
-  std::uint64_t b = high;
-  std::uint64_t n = whole;
-  int j = 0;
-  unsigned last = 0;    // the last digit dropped
-  bool sticky = false;  // a nonzero digit dropped before it
-  while (a / 10 != b / 10) {
-    a /= 10;
-    b /= 10;
-    sticky = sticky || last != 0;
-    last = static_cast<unsigned>(n % 10);
+// The zeros that `n` (not 0) ends in, dropped and counted: eight, four, two and one at a time.
+int DropZeros(std::uint64_t& n) {
+  int zeros = 0;
+  while (n % 100000000 == 0) {
+    n /= 100000000;
+    zeros += 8;
+  }
+  if (n % 10000 == 0) {
+    n /= 10000;
+    zeros += 4;
+  }
+  if (n % 100 == 0) {
+    n /= 100;
+    zeros += 2;
+  }
+  if (n % 10 == 0) {
     n /= 10;
-    ++j;
+    ++zeros;
   }
-  // The rest against half of 10^j: -1 below, 0 equal, 1 above; for j = 0 the fraction alone.
-  int direction = 0;
-  if (j == 0) {
-    const Wide half = Wide{1} << (t - 1);
-    direction = fraction_left > half ? 1 : (fraction_left < half ? -1 : 0);
-  } else if (last != 5) {
-    direction = last > 5 ? 1 : -1;
-  } else {
-    direction = sticky || fraction_left != 0 ? 1 : 0;
-  }
-  if (direction == 0) return nullptr;
-  if (direction > 0) ++n;
-  const std::uint64_t power = kPowersOfTen[j];
-  if (n * power < low || n * power > high) return nullptr;
-  const int q = q17 + j;
-  // n's digits, at most 18, right-aligned in `text`.
-  char text[kWidth + 2];
-  char* first = text + sizeof text;
+  return zeros;
+}
+
+// The text of -n * 10^q (`negative`) or n * 10^q, n of at most 18 digits, as std::to_chars
+// writes the shortest digits: fixed unless the scientific form has fewer characters. `out` has
+// room for kRoom characters.
+char* WriteShortest(char* out, bool negative, std::uint64_t n, int q) {
+  // n's digits, at most 18, right-aligned before `end`, with room after them for the copies.
+  char text[kWidth + 2 + kWidth] = {};
+  char* const end = text + kWidth + 2;
+  char* first = end;
   std::uint64_t rest = n;
   while (rest >= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -137,15 +105,17 @@ char* FastShortest(char* out, double value) {
   } else {
     *--first = static_cast<char>('0' + rest);
   }
-  const int digits = static_cast<int>(text + sizeof text - first);
+  const int digits = static_cast<int>(end - first);
   // Fixed: the digits and q zeros, or a point among the digits, or "0.", zeros and the digits.
   const int fixed_length = q >= 0 ? digits + q : (digits > -q ? digits + 1 : 2 - q);
   const int exponent = q + digits - 1;  // in [-5, 16]
   const int scientific_length = digits + (digits > 1 ? 1 : 0) + 4;
   char* at = out;
-  if (value < 0) *at++ = '-';
+  if (negative) *at++ = '-';
+  // Always kWidth characters, a copy of fixed size made in place; those past `count` are
+  // overwritten by what follows or are past the end.
   const auto copy = [&at](const char* from, int count) {
-    std::memcpy(at, from, static_cast<std::size_t>(count));
+    std::memcpy(at, from, kWidth);
     at += count;
   };
   if (fixed_length <= scientific_length) {
@@ -177,6 +147,84 @@ char* FastShortest(char* out, double value) {
   return at;
 }
 
+// The shortest text of `value` as std::to_chars writes it, for 2^-10 <= |value| < 2^53 and,
+// but for an integer, not a power of two: the fewest digits n * 10^q whose double is `value`,
+// the nearest of them, in the fixed form unless the scientific one has fewer characters. nullptr
+// where it leaves the value to std::to_chars: a bound of the value's rounding interval met
+// exactly (whether it belongs to the interval depends on the last bit), or the value halfway
+// between two candidates. `out` has room for kRoom characters.
+char* FastShortest(char* out, double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // |value| = m 2^(biased - 1075); biased exponents 1013 to 1075 are 2^-10 <= |value| < 2^53.
+  if (biased < 1013 || biased > 1075) return nullptr;
+  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+  // |value| = 2m / 2^t, t in [1, 63]; its rounding interval ((2m - 1) / 2^t, (2m + 1) / 2^t).
+  const int t = 1076 - biased;
+  // An integer (|value| >= 1 and no bit below the point): its rounding interval reaches half a
+  // unit at most either way, so every other number of as few digits, a multiple of a power of
+  // ten at least as high as the value's own, lies outside it. Its digits without their zeros.
+  if (biased >= 1023 && (m & ((std::uint64_t{1} << (t - 1)) - 1)) == 0) {
+    std::uint64_t n = m >> (t - 1);
+    const int q = DropZeros(n);
+    return WriteShortest(out, value < 0, n, q);
+  }
+  // A power of two has a narrower interval below it than above.
+  if (fraction == 0) return nullptr;
+  // 10^lead <= |value| < 10^(lead + 1), lead in [-4, 15]: exact, the doubles of 10^-3, 10^-2
+  // and 10^-1 lying above those powers and the others being them. It starts from the binary
+  // exponent times log10(2) (1233 / 4096), and the steps move it to where it belongs.
+  const double magnitude = std::fabs(value);
+  int lead = std::clamp(((biased - 1023) * 1233) >> 12, -4, 15);
+  while (lead > -4 && magnitude < kDecimalSteps[lead + 3]) --lead;
+  while (lead < 15 && magnitude >= kDecimalSteps[lead + 4]) ++lead;
+  // Seventeen significant digits always hold a double: at q = lead - 16 (in [-20, -1]) the
+  // interval, scaled by 10^-q, holds the integers low to high, each below 10^17 + 1.
+  const int q17 = lead - 16;
+  const Wide scale = PowerOfTen(-q17);
+  const Wide mask = (Wide{1} << t) - 1;
+  const Wide scaled = Wide{2 * m} * scale;  // (2m + 1) 10^20 < 2^121
+  const Wide lower = scaled - scale;
+  const Wide upper = scaled + scale;
+  if ((lower & mask) == 0 || (upper & mask) == 0) return nullptr;
+  const std::uint64_t low = static_cast<std::uint64_t>(lower >> t) + 1;
+  const std::uint64_t high = static_cast<std::uint64_t>(upper >> t);
+  if (low > high) return nullptr;
+  // The most zeros j that a candidate can end in: the largest j for which a multiple of 10^j lies
+  // in [low, high], that is for which low - 1 and high still differ once their last j digits are
+  // dropped. The w = high - low + 1 integers there hold a multiple of every 10^j up to w; of
+  // 10^(k + 1), with k the last such j, at most one, M, and then of a higher power exactly when
+  // it divides M.
+  const std::uint64_t a = low - 1;
+  const std::uint64_t b = high;
+  int j = FloorLog10(b - a);
+  if (a / kPowersOfTen[j + 1] != b / kPowersOfTen[j + 1]) {
+    ++j;
+    std::uint64_t multiple = b / kPowersOfTen[j];  // M / 10^j
+    j += DropZeros(multiple);
+  }
+  // The value's own digits with the last j dropped, rounded to the nearest: the rest against
+  // half of 10^j, -1 below, 0 equal, 1 above; for j = 0 the fraction alone.
+  const std::uint64_t whole = static_cast<std::uint64_t>(scaled >> t);
+  const Wide fraction_left = scaled & mask;
+  const std::uint64_t power = kPowersOfTen[j];
+  std::uint64_t n = whole / power;
+  const std::uint64_t dropped = whole % power;
+  int direction = 0;
+  if (j == 0) {
+    const Wide half = Wide{1} << (t - 1);
+    direction = fraction_left > half ? 1 : (fraction_left < half ? -1 : 0);
+  } else {
+    const std::uint64_t half = power / 2;
+    direction = dropped > half ? 1 : (dropped < half ? -1 : (fraction_left != 0 ? 1 : 0));
+  }
+  if (direction == 0) return nullptr;
+  if (direction > 0) ++n;
+  if (n * power < low || n * power > high) return nullptr;
+  return WriteShortest(out, value < 0, n, q17 + j);
+}
+
 }  // namespace
 
 void AppendNumber(std::string& out, double value) {
@@ -196,13 +244,15 @@ void AppendNumber(std::string& out, double value) {
     out.append(slot.text, slot.length);
     return;
   }
-  char buffer[32];
+  char buffer[kRoom];
   char* end = FastShortest(buffer, value);
   if (end == nullptr) end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   const std::size_t length = static_cast<std::size_t>(end - buffer);  // at most 24
   slot.bits = bits;
   slot.length = static_cast<std::uint8_t>(length);
-  std::memcpy(slot.text, buffer, length);
+  // A copy of fixed size, made in place; the slot's length tells how much of it counts.
+  static_assert(sizeof slot.text >= 24);
+  std::memcpy(slot.text, buffer, 24);
   out.append(buffer, length);
 }
 

@@ -3,17 +3,45 @@
 #include "cli/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "cli/json_line.h"
 #include "cli/number_output.h"
 #include "cli/warnings.h"
 #include "convert/error_text.h"
+#include "convert/regional_settings.h"
 
 namespace discalc::cli {
 namespace {
+
+// A date field's Text() without a string of its own: its eight cells as shown, with the date
+// separator in force in both separator cells (date_field.h).
+class DateFieldText {
+ public:
+  explicit DateFieldText(const DateField& field) {
+    const std::string& shown = field.Shown();
+    if (shown.size() != sizeof cells_) {
+      text_ = field.Text();
+      view_ = text_;
+      return;
+    }
+    std::memcpy(cells_, shown.data(), sizeof cells_);
+    cells_[2] = cells_[5] = LocaleDateSeparator();
+    view_ = std::string_view(cells_, sizeof cells_);
+  }
+  DateFieldText(const DateFieldText&) = delete;
+  DateFieldText& operator=(const DateFieldText&) = delete;
+  std::string_view View() const noexcept { return view_; }
+
+ private:
+  char cells_[DateField::kCells];
+  std::string text_;  // only should the field not hold its eight cells
+  std::string_view view_;
+};
 
 // The field text that the mode wrote, or nullptr for no mode or a failed run.
 const std::string* ResultText(const RunOutcome& outcome, std::string& date_text) {
@@ -256,7 +284,10 @@ std::string_view Unpadded(std::string_view text) {
 // A CSV row as it is written: its number, then each cell after its comma.
 class CsvRow {
  public:
-  CsvRow(std::string& out, std::size_t row) : out_(out) { out_ += std::to_string(row); }
+  CsvRow(std::string& out, std::size_t row) : out_(out) {
+    char number[24];
+    out_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
+  }
   void Text(std::string_view text) {
     out_.push_back(',');
     AppendCsvCell(out_, text);
@@ -278,8 +309,8 @@ class CsvRow {
   }
   // The five field texts, in the order of the header's columns.
   void FieldTexts(const CalculatorFields& fields) {
-    Text(fields.MaskEdit2.Text());
-    Text(fields.MaskEdit3.Text());
+    Text(DateFieldText(fields.MaskEdit2).View());
+    Text(DateFieldText(fields.MaskEdit3).View());
     Text(fields.MaskEdit1);
     Text(fields.MaskEdit4);
     Text(fields.Edit1);

@@ -43,6 +43,10 @@ TEST(NumberOutput, ShortestAndFixedTexts) {
       {1e14, "1e+14"},  // the scientific form is shorter
       {123456789012345.0, "123456789012345"},
       {1.5e15, "1.5e+15"},
+      {292, "292"},
+      {1000, "1000"},
+      {100000, "1e+05"},                             // integers, the scientific form shorter
+      {256, "256"},                                  // a power of two
       {4503599627370497.0, "4503599627370497"},      // 2^52 + 1, the last bit a unit
       {9007199254740991.0, "9007199254740991"},      // 2^53 - 1, the largest of the fast range
       {9007199254740992.0, "9007199254740992"},      // 2^53, beyond it
@@ -81,6 +85,12 @@ TEST(NumberOutput, ShortestTextsAreThoseOfToChars) {
     const double days = static_cast<double>(1 + (r >> 20) % 400);
     check(discount * 360 / days);
     check(discount / (100 - discount) * 365 / days * 100);
+    // Integers of 1 to 56 bits, integers that end in zeros, and powers of two: whole numbers
+    // have a way of their own.
+    check(static_cast<double>(r >> (8 + (r & 63) % 56)));
+    check(static_cast<double>(1 + (r >> 32) % 1000) *
+          std::pow(10.0, static_cast<double>((r >> 12) % 16)));
+    check(std::ldexp(1.0, static_cast<int>((r >> 4) % 80) - 20));
     // Powers of ten and the doubles beside them.
     const double power = std::pow(10.0, static_cast<double>(static_cast<int>((r >> 8) % 30) - 10));
     check(power);
