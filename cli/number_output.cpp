@@ -82,6 +82,18 @@ int DropZeros(std::uint64_t& n) {
   return zeros;
 }
 
+// The eight digits of `value` (below 10^8, zeros in front) at `at`, two at a time.
+void WriteEightDigits(char* at, std::uint32_t value) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value - high * 10000;
+  for (const std::uint32_t four : {high, low}) {
+    const std::uint32_t pair = four / 100;
+    std::memcpy(at, &kDigitPairs[2 * pair], 2);
+    std::memcpy(at + 2, &kDigitPairs[2 * (four - pair * 100)], 2);
+    at += 4;
+  }
+}
+
 // The text of -n * 10^q (`negative`) or n * 10^q, n of at most 18 digits, as std::to_chars
 // writes the shortest digits: fixed unless the scientific form has fewer characters. `out` has
 // room for kRoom characters.
@@ -89,22 +101,20 @@ char* WriteShortest(char* out, bool negative, std::uint64_t n, int q) {
   // n's digits, at most 18, right-aligned before `end`, with room after them for the copies.
   char text[kWidth + 2 + kWidth] = {};
   char* const end = text + kWidth + 2;
-  char* first = end;
-  std::uint64_t rest = n;
-  while (rest >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-    rest /= 100;
-    first -= 2;
-    first[0] = kDigitPairs[pair];
-    first[1] = kDigitPairs[pair + 1];
-  }
-  if (rest >= 10) {
-    first -= 2;
-    first[0] = kDigitPairs[2 * rest];
-    first[1] = kDigitPairs[2 * rest + 1];
+  if (n < kPowersOfTen[8]) {
+    WriteEightDigits(end - 8, static_cast<std::uint32_t>(n));
   } else {
-    *--first = static_cast<char>('0' + rest);
+    const std::uint64_t high = n / kPowersOfTen[8];
+    WriteEightDigits(end - 8, static_cast<std::uint32_t>(n - high * kPowersOfTen[8]));
+    if (high < kPowersOfTen[8]) {
+      WriteEightDigits(end - 16, static_cast<std::uint32_t>(high));
+    } else {
+      const std::uint64_t top = high / kPowersOfTen[8];  // below 100
+      WriteEightDigits(end - 16, static_cast<std::uint32_t>(high - top * kPowersOfTen[8]));
+      std::memcpy(end - 18, &kDigitPairs[2 * top], 2);
+    }
   }
+  const char* const first = end - (FloorLog10(n) + 1);
   const int digits = static_cast<int>(end - first);
   // Fixed: the digits and q zeros, or a point among the digits, or "0.", zeros and the digits.
   const int fixed_length = q >= 0 ? digits + q : (digits > -q ? digits + 1 : 2 - q);

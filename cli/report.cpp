@@ -281,6 +281,18 @@ std::string_view Unpadded(std::string_view text) {
   return text;
 }
 
+// Whether a CSV cell holds `text` as it stands (AppendCsvCell).
+constexpr bool IsPlainCell(std::string_view text) {
+  return text.find_first_of(",\"\r\n") == std::string_view::npos;
+}
+template <typename Value, std::size_t N>
+constexpr bool ArePlainCells(const NamedValue<Value> (&names)[N]) {
+  return std::all_of(std::begin(names), std::end(names),
+                     [](const NamedValue<Value>& named) { return IsPlainCell(named.name); });
+}
+static_assert(ArePlainCells(kModeNames) && ArePlainCells(kReckoningNames) && IsPlainCell("none") &&
+              IsPlainCell("face"));
+
 // A CSV row as it is written: its number, then each cell after its comma.
 class CsvRow {
  public:
@@ -290,7 +302,12 @@ class CsvRow {
   }
   void Text(std::string_view text) {
     out_.push_back(',');
-    AppendCsvCell(out_, text);
+    if (!text.empty()) AppendCsvCell(out_, text);
+  }
+  // A mode's or a reckoning's name, which needs no quotes.
+  void Name(std::string_view name) {
+    out_.push_back(',');
+    out_ += name;
   }
   // Empty for none, NaN or an infinity.
   void Number(const std::optional<double>& value) {
@@ -334,8 +351,8 @@ void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outc
   csv.Number(values.discount);
   csv.Number(values.yield);
   csv.Integer(values.decimals);
-  csv.Text(ModeName(fields.RadioGroup1ItemIndex));
-  csv.Text(ReckoningName(fields.CheckBox2State));
+  csv.Name(ModeName(fields.RadioGroup1ItemIndex));
+  csv.Name(ReckoningName(fields.CheckBox2State));
   std::string date_text;
   const std::string* result = ResultText(outcome, date_text);
   if (result == nullptr) {
@@ -392,8 +409,8 @@ void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
   const CalculatorFields& fields = outcome.fields;
   CsvRow csv(out, row);
   csv.FieldTexts(fields);
-  csv.Text(ModeName(fields.RadioGroup1ItemIndex));
-  csv.Text(ReckoningName(fields.CheckBox2State));
+  csv.Name(ModeName(fields.RadioGroup1ItemIndex));
+  csv.Name(ReckoningName(fields.CheckBox2State));
   std::string date_text;
   const std::string* result = ResultText(outcome, date_text);
   csv.Text(result != nullptr ? std::string_view(*result) : std::string_view());

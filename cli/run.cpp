@@ -2,10 +2,12 @@
 
 #include "cli/run.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "calc/result_figures.h"
 #include "calc/startup_texts.h"
@@ -100,31 +102,106 @@ class ClockYear {
   std::optional<int> year_;
 };
 
+// The fresh date fields that ISO dates were fitted into on this thread, with the settings and
+// the clock's year they were fitted under: a fresh field that takes the same date under the same
+// settings is the same field, and the rows of a batch mostly have dates of a few years. A date
+// that the field refused is not kept, nor are more than kMost dates.
+class FittedIsoDates {
+ public:
+  struct Fitted {
+    DateField field;
+    FilledDate found;
+  };
+
+  // The field that `iso` (IsIsoDate) was fitted into under `settings` and `year`; nullptr when
+  // it was not, or under other settings, whose fields are then forgotten.
+  const Fitted* Find(std::string_view iso, const RegionalSettings& settings, int year) {
+    if (year != year_ || settings.date_separator != separator_ ||
+        settings.short_date_format != format_) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      fitted_.clear();
+      keys_.clear();
+      format_ = settings.short_date_format;
+      separator_ = settings.date_separator;
+      year_ = year;
+    }
+    const std::uint32_t key = Key(iso);
+    for (std::size_t at = SlotOf(key);; at = (at + 1) % kSlots) {
+      if (slots_[at] == 0) return nullptr;
+      if (keys_[slots_[at] - 1] == key) return &fitted_[slots_[at] - 1];
+    }
+  }
+  // Keeps what `iso` gave, after Find found nothing for it under the same settings and year.
+  void Keep(std::string_view iso, const DateField& field, const FilledDate& found) {
+    if (fitted_.size() == kMost) return;
+    const std::uint32_t key = Key(iso);
+    std::size_t at = SlotOf(key);
+    while (slots_[at] != 0) at = (at + 1) % kSlots;
+    fitted_.push_back({field, found});
+    keys_.push_back(key);
+    slots_[at] = static_cast<std::uint32_t>(fitted_.size());
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4096;        // eleven years of dates
+  static constexpr std::size_t kSlots = 2 * kMost;  // at most half of them taken
+
+  // YYYYMMDD as a number.
+  static std::uint32_t Key(std::string_view iso) {
+    const auto digit = [iso](std::size_t at) { return static_cast<std::uint32_t>(iso[at] - '0'); };
+    return ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 100000 + digit(3) * 10000 +
+           (digit(5) * 10 + digit(6)) * 100 + digit(8) * 10 + digit(9);
+  }
+  static std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 19) % kSlots; }
+
+  std::string format_;
+  char separator_ = 0;
+  int year_ = 0;
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(kSlots);  // index + 1, 0 free
+  std::vector<std::uint32_t> keys_;
+  std::vector<Fitted> fitted_;
+};
+
 // Assigns the option's text into the date field, an ISO date turned into the field's text first;
 // the date that an ISO date's text stands for goes into `found`, with the settings and the year
-// into `filled`.
+// into `filled`. With `fitted`, the field is a fresh one, and the fields of ISO dates are kept
+// there.
 void SetDateField(DateField& field, std::string_view option, const std::string& text,
-                  ClockYear& year, FilledDates& filled, FilledDate& found) {
+                  ClockYear& year, FilledDates& filled, FilledDate& found, FittedIsoDates* fitted) {
   found.known = false;
   if (!IsIsoDate(text)) {
     field.SetText(text);
     return;
   }
+  const RegionalSettings& settings = CurrentSettings();
+  const auto keep_settings = [&] {
+    filled.format = settings.short_date_format;
+    filled.separator = settings.date_separator;
+    filled.year = year();
+  };
+  if (fitted != nullptr) {
+    if (const FittedIsoDates::Fitted* before = fitted->Find(text, settings, year())) {
+      field = before->field;
+      found = before->found;
+      if (found.known) keep_settings();
+      return;
+    }
+  }
   const std::optional<DateValue> date = SetIsoDate(field, option, text, year());
   const std::string& shown = field.Shown();
-  if (!date || shown.size() != found.shown.size()) return;
-  const RegionalSettings& settings = CurrentSettings();
-  filled.format = settings.short_date_format;
-  filled.separator = settings.date_separator;
-  filled.year = year();
-  std::memcpy(found.shown.data(), shown.data(), found.shown.size());
-  found.value = *date;
-  found.known = true;
+  if (date && shown.size() == found.shown.size()) {
+    keep_settings();
+    std::memcpy(found.shown.data(), shown.data(), found.shown.size());
+    found.value = *date;
+    found.known = true;
+  }
+  if (fitted != nullptr) fitted->Keep(text, field, found);
 }
 
-// FillFields, with the dates that the ISO dates stand for into `filled`.
+// FillFields, with the dates that the ISO dates stand for into `filled`; with `fitted`, into the
+// fields of a fresh window (CalculatorFields()).
 void FillFieldsFinding(const CliOptions& options, CalculatorFields& fields, ClockYear& year,
-                       FilledDates& filled) {
+                       FilledDates& filled, FittedIsoDates* fitted) {
   FillNumberFields(options, fields);
   filled.today.known = false;
   filled.maturity.known = false;
@@ -136,12 +213,13 @@ void FillFieldsFinding(const CliOptions& options, CalculatorFields& fields, Cloc
     return *startup;
   };
   if (options.today) {
-    SetDateField(fields.MaskEdit2, "--today", *options.today, year, filled, filled.today);
+    SetDateField(fields.MaskEdit2, "--today", *options.today, year, filled, filled.today, fitted);
   } else {
     fields.MaskEdit2.SetText(defaults().today);
   }
   if (options.maturity) {
-    SetDateField(fields.MaskEdit3, "--maturity", *options.maturity, year, filled, filled.maturity);
+    SetDateField(fields.MaskEdit3, "--maturity", *options.maturity, year, filled, filled.maturity,
+                 fitted);
   } else {
     fields.MaskEdit3.SetText(defaults().tomorrow);
   }
@@ -160,7 +238,7 @@ void FillNumberFields(const CliOptions& options, CalculatorFields& fields) {
 void FillFields(const CliOptions& options, CalculatorFields& fields) {
   ClockYear year;
   FilledDates filled;
-  FillFieldsFinding(options, fields, year, filled);
+  FillFieldsFinding(options, fields, year, filled, nullptr);
 }
 
 CalculatorFields FieldsFrom(const CliOptions& options) {
@@ -223,9 +301,10 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields, Filled
     FilledDate maturity_date;
   };
   thread_local Kept kept;
+  thread_local FittedIsoDates fitted;
   if (!options.today || !options.maturity) {
     ClockYear year;
-    FillFieldsFinding(options, fields, year, filled);
+    FillFieldsFinding(options, fields, year, filled, &fitted);
     return;
   }
   const RegionalSettings& settings = CurrentSettings();
@@ -250,7 +329,7 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields, Filled
   const bool again = kept.today == *options.today && kept.maturity == *options.maturity;
   kept.valid = false;
   ClockYear clock_year(year);
-  FillFieldsFinding(options, fields, clock_year, filled);
+  FillFieldsFinding(options, fields, clock_year, filled, &fitted);
   if (!again) {
     kept.today = *options.today;
     kept.maturity = *options.maturity;
