@@ -82,16 +82,18 @@ int DropZeros(std::uint64_t& n) {
   return zeros;
 }
 
-// The eight digits of `value` (below 10^8, zeros in front) at `at`, two at a time.
+// The four digits of `value` (below 10^4, zeros in front) at `at`, two at a time.
+void WriteFourDigits(char* at, std::uint32_t value) {
+  const std::uint32_t pair = value / 100;
+  std::memcpy(at, &kDigitPairs[2 * pair], 2);
+  std::memcpy(at + 2, &kDigitPairs[2 * (value - pair * 100)], 2);
+}
+
+// The eight digits of `value` (below 10^8, zeros in front) at `at`.
 void WriteEightDigits(char* at, std::uint32_t value) {
   const std::uint32_t high = value / 10000;
-  const std::uint32_t low = value - high * 10000;
-  for (const std::uint32_t four : {high, low}) {
-    const std::uint32_t pair = four / 100;
-    std::memcpy(at, &kDigitPairs[2 * pair], 2);
-    std::memcpy(at + 2, &kDigitPairs[2 * (four - pair * 100)], 2);
-    at += 4;
-  }
+  WriteFourDigits(at, high);
+  WriteFourDigits(at + 4, value - high * 10000);
 }
 
 // The text of -n * 10^q (`negative`) or n * 10^q, n of at most 18 digits, as std::to_chars
