@@ -2,12 +2,15 @@
 
 #include "cli/iso_date.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/exit_codes.h"
 #include "cli_fixture.h"
+#include "convert/date_field.h"
+#include "convert/date_text.h"
 #include "convert/failures.h"
 #include "convert/regional_settings.h"
 
@@ -69,6 +72,52 @@ TEST_F(CliTest, IsoDatesBecomeFieldTexts) {
   // Only the exact form is ISO: other texts go into the field as they stand.
   for (const std::string_view text : {"2025-4-02", "2025-04-02 ", "20250402", "2025/04/02"}) {
     EXPECT_FALSE(IsIsoDate(text)) << text;
+  }
+}
+
+// SetIsoDate gives the date without reading the field back: under every separator, the field it
+// fills shows IsoDateFieldText's text (or is left alone where that refuses the date), and a date
+// it gives is the one that the field's text reads as.
+TEST_F(CliTest, SetIsoDateGivesTheDateTheFieldReadsAs) {
+  const std::string_view formats[] = {"dd.MM.yy",    "M/d/yyyy", "yyyy-MM-dd",
+                                      "gg dd.MM.yy", "",         "ddd d MMMM yyyy"};
+  const std::string_view dates[] = {"2025-04-02", "2000-01-01", "2099-12-31",
+                                    "2024-02-29", "2010-10-10", "2011-11-11"};
+  for (const std::string_view format : formats) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char separator = static_cast<char>(byte);
+      RegionalSettings settings = Settings();
+      settings.short_date_format = format;
+      settings.date_separator = separator;
+      const ScopedSettings scoped(settings);
+      for (const std::string_view iso : dates) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(byte) + " " + std::string(iso));
+        std::string text;
+        std::string refusal;
+        try {
+          text = IsoDateFieldText("--today", iso);
+        } catch (const EConvertError& failure) {
+          refusal = failure.Message();
+        }
+        DateField field;
+        std::optional<DateValue> date;
+        try {
+          date = SetIsoDate(field, "--today", iso, 2025);
+          EXPECT_EQ(field.Text(), text);
+        } catch (const EConvertError& failure) {
+          EXPECT_EQ(failure.Message(), refusal);
+          EXPECT_EQ(field.Text(), DateField().Text());
+          continue;
+        }
+        EXPECT_EQ(refusal, "");
+        // Only a digit or a blank leaves the date to be read.
+        EXPECT_EQ(date.has_value(), byte != ' ' && (byte < '0' || byte > '9'));
+        if (!date) continue;
+        DateValue read = 0;
+        ASSERT_TRUE(TryParseDateText(field.Text(), settings, 2025, read));
+        EXPECT_EQ(*date, read);
+      }
+    }
   }
 }
 
