@@ -226,6 +226,10 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
   at_line_start_ = false;
   std::string* cell = NextCell(cells, count);
   bool in_quotes = false;
+  // Nothing of the cell read yet. Not the same as an empty cell: beyond the limit the cells are
+  // not kept, and a quote there must not open a quoted cell where it stands after a cell's first
+  // byte (which would make the record's fault depend on where the stream's reads end).
+  bool cell_start = true;
   while (true) {
     const int c = Get();
     if (c < 0) {
@@ -270,10 +274,12 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       if (length > kMaxUnendedLength) return Record::kNoLineEnd;
       if (!too_long) cell->append(buffer_, from, to - from);
       pos_ = to;
+      cell_start = false;
       continue;
     }
     if (c == ',') {
       if (!too_long) cell = NextCell(cells, count);
+      cell_start = true;
     } else if (c == '\n') {
       at_line_start_ = true;
       break;
@@ -282,11 +288,13 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       ++lines_;
       at_line_start_ = true;
       break;
-    } else if (c == '"' && cell->empty()) {
+    } else if (c == '"' && cell_start) {
       in_quotes = true;
       quoted_ = true;
-    } else if (!too_long) {
-      cell->push_back(static_cast<char>(c));
+      cell_start = false;
+    } else {
+      if (!too_long) cell->push_back(static_cast<char>(c));
+      cell_start = false;
     }
   }
   return too_long ? Record::kTooLong : Record::kCells;
