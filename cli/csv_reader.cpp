@@ -168,16 +168,17 @@ std::size_t CsvReader::ReadSome(char* into, std::size_t room) {
   // The line end is looked for no further than a record within the limit may reach: its line
   // feed follows at most max_record_length_ bytes (the last a carriage return).
   const std::size_t available = end_ - pos_;
-  const char* const stop =
-      start + (available > max_record_length_ ? max_record_length_ + 1 : available);
-  const char* const buffer_end = buffer_.data() + buffer_.size();
+  const std::size_t scan = available > max_record_length_ ? max_record_length_ + 1 : available;
+  // A block may be loaded whole where the buffer goes on beyond the bytes read (those are masked
+  // off), byte by byte only at the buffer's very end.
+  const std::size_t loadable = buffer_.size() - pos_;
   CellWriter writer(cells);
   const char* from = start;  // where the cell starts
-  for (const char* block = start; block < stop; block += kBlock) {
-    const std::size_t left = static_cast<std::size_t>(stop - block);
-    std::uint32_t found = block + kBlock <= buffer_end
-                              ? SpecialBytes(block)
-                              : SpecialBytes(block, std::min(left, kBlock));
+  for (std::size_t offset = 0; offset < scan; offset += kBlock) {
+    const char* const block = start + offset;
+    const std::size_t left = scan - offset;
+    std::uint32_t found = loadable - offset >= kBlock ? SpecialBytes(block)
+                                                      : SpecialBytes(block, std::min(left, kBlock));
     if (left < kBlock) found &= (std::uint32_t{1} << left) - 1;
     for (; found != 0; found &= found - 1) {
       const char* const at = block + std::countr_zero(found);
