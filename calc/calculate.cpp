@@ -80,6 +80,8 @@ DateValue MaturityDate(double yield, double discount, DateValue today, bool inve
 // The command's steps, with `look_up_separator` for step 3.
 template <class LookUp>
 void CalculateWith(CalculatorFields& fields, const LookUp& look_up_separator) {
+  // The command's operations leave the masked flags to the end of the command.
+  const ext::FlagScope flag_scope;
   const DateValue today = ParseDateText(fields.MaskEdit2.Text());
   const std::int32_t decimals = ParseIntegerText(fields.Edit1);
   const std::int32_t width = ResultWidth(decimals);

@@ -25,6 +25,7 @@
 #include "cli/run.h"
 #include "cli/run_settings.h"
 #include "cli/warnings.h"
+#include "convert/extended.h"
 #include "convert/failures.h"
 #include "platform/clock.h"
 
@@ -250,6 +251,9 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
   chunk.warnings.clear();
   chunk.failed = 0;
   const bool warnings_apart = !json && base.cells == CsvCells::kFields;
+  // The exact arithmetic of the chunk's rows (their calculation, reading their fields back, their
+  // output's dates) clears the masked flags once at the chunk's end, not after each operation.
+  const ext::FlagScope flag_scope;
   for (std::size_t r = 0; r < chunk.rows; ++r) {
     const int basis = RunRow(chunk.input[r], columns, base, base.strict, separator,
                              *chunk.row_options, chunk.outcome);

@@ -2,9 +2,10 @@
 
 #include "convert/date_value.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
-#include "convert/extended.h"
 #include "convert/failures.h"
 
 namespace discalc {
@@ -26,6 +27,47 @@ void CivilFromDayNumber(std::int32_t n, DecodedDate& date) {
   date.day = doy - (153 * mp + 2) / 5 + 1;
   date.month = mp < 10 ? mp + 3 : mp - 9;
   date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);  // [1, 65535]
+}
+
+// value * 86400000 as the x87 unit gives it, the product rounded to 64 significant bits, then
+// rounded to an integer, both to nearest with ties to even, for a finite |value| < 2^32. In
+// integers: the unit's conversion of the product to an integer waits on its rounding and on
+// switching the rounding control for the truncating store, the dearest part of a decoding.
+std::int64_t MillisecondsOf(double value) noexcept {
+  using Wide = unsigned __int128;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // |value| = m 2^e; a subnormal has no hidden bit and the exponent of the least normal.
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  int e = (biased == 0 ? 1 : biased) - 1075;
+  // The exact product below 2^53 * 2^27 = 2^80, rounded to 64 bits where it has more. Every
+  // product of a nonzero double lies far above the least normal extended value.
+  Wide product = Wide{m} * static_cast<std::uint64_t>(kMillisecondsPerDay);
+  const auto bit_length = [](Wide x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    return high != 0 ? 128 - std::countl_zero(high)
+                     : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+  };
+  const auto round_off = [](Wide x, int shift) {  // x / 2^shift, to nearest, ties to even
+    const Wide kept = x >> shift;
+    const Wide rest = x & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    return rest > half || (rest == half && (kept & 1) != 0) ? kept + 1 : kept;
+  };
+  if (const int excess = bit_length(product) - 64; excess > 0) {
+    product = round_off(product, excess);  // may carry to 2^64, which is still exact
+    e += excess;
+  }
+  // The integer nearest to product * 2^e: |value| < 2^32 keeps it below 2^59.
+  std::uint64_t magnitude = 0;
+  if (e >= 0) {
+    magnitude = static_cast<std::uint64_t>(product << e);
+  } else if (e > -128) {
+    magnitude = static_cast<std::uint64_t>(round_off(product, -e));
+  }  // else below 2^65 * 2^-128: nearer to 0 than to 1
+  const auto signed_magnitude = static_cast<std::int64_t>(magnitude);
+  return value < 0 ? -signed_magnitude : signed_magnitude;
 }
 
 }  // namespace
@@ -57,9 +99,7 @@ bool TryDecodeDate(DateValue value, DecodedDate& date) noexcept {
     // below 2^59, which the extended product holds exactly, so there is nothing to round.
     m = days * kMillisecondsPerDay;
   } else {
-    // Only inexact can arise: nothing to raise, so the flags are not read.
-    const Extended product = ext::unchecked::Mul(value, static_cast<Extended>(kMillisecondsPerDay));
-    m = static_cast<std::int64_t>(ext::unchecked::RoundToIntegral(product));
+    m = MillisecondsOf(value);
   }
   const std::int64_t day_part = m / kMillisecondsPerDay;  // truncated toward zero
   if (day_part < kFirstDecodableDay || day_part > kLastDecodableDay) return false;

@@ -10,29 +10,85 @@ namespace {
 // All six faults masked, 64-bit precision control, round to nearest.
 constexpr std::uint16_t kCalcControlWord = 0x037F;
 
-// Each sequence: save the caller's control word, load ours, clear the sticky flags, run the
-// instruction, read the status word, clear the flags, restore the caller's control word.
+// How many FlagScopes are open on this thread. Initial-exec: the libraries are linked into the
+// programs themselves, so the count is one load at a fixed offset from the thread pointer.
+thread_local int flag_scopes __attribute__((tls_model("initial-exec"))) = 0;
+
+// Each clearing sequence: save the caller's control word, load ours, clear the sticky flags, run
+// the instruction, read the status word, clear the flags, restore the caller's control word.
 // With both operands on the register stack, b in st(0) and a in st(1), the AT&T forms
 // fsubrp/fdivrp compute st(1) op st(0), that is a - b and a / b, and pop.
+#define DISCALC_X87_BINARY_CLEARING(insn)     \
+  asm volatile(                               \
+      "fnstcw %2\n\t"                         \
+      "fldcw %5\n\t"                          \
+      "fnclex\n\t" insn                       \
+      "\n\t"                                  \
+      "fnstsw %w1\n\t"                        \
+      "fnclex\n\t"                            \
+      "fldcw %2"                              \
+      : "=t"(r), "=a"(sw), "=m"(saved)        \
+      : "0"(b), "u"(a), "m"(kCalcControlWord) \
+      : "st(1)")
+
+// The sequence inside a FlagScope: no clearing. The status word read after the instruction holds
+// the flags that stood before it as well. Where it shows no unmasked fault, the instruction
+// raised none. Where it shows one, the fault may have stood before (left by other code: a
+// comparison with a NaN, a long double rounded to a double), so the clearing sequence runs the
+// instruction again, which on the same operands gives the same result, and tells its own faults
+// exactly.
+#define DISCALC_X87_BINARY_KEEPING(insn)      \
+  asm volatile(                               \
+      "fnstcw %2\n\t"                         \
+      "fldcw %5\n\t" insn                     \
+      "\n\t"                                  \
+      "fnstsw %w1\n\t"                        \
+      "fldcw %2"                              \
+      : "=t"(r), "=a"(sw), "=m"(saved)        \
+      : "0"(b), "u"(a), "m"(kCalcControlWord) \
+      : "st(1)")
+
 #define DISCALC_X87_BINARY(insn)                                \
   Extended r;                                                   \
   std::uint16_t sw;                                             \
   std::uint16_t saved;                                          \
-  asm volatile(                                                 \
-      "fnstcw %2\n\t"                                           \
-      "fldcw %5\n\t"                                            \
-      "fnclex\n\t" insn                                         \
-      "\n\t"                                                    \
-      "fnstsw %w1\n\t"                                          \
-      "fnclex\n\t"                                              \
-      "fldcw %2"                                                \
-      : "=t"(r), "=a"(sw), "=m"(saved)                          \
-      : "0"(b), "u"(a), "m"(kCalcControlWord)                   \
-      : "st(1)");                                               \
+  if (flag_scopes != 0) {                                       \
+    DISCALC_X87_BINARY_KEEPING(insn);                           \
+    if ((sw & kUnmaskedFaults) != 0) {                          \
+      DISCALC_X87_BINARY_CLEARING(insn);                        \
+    }                                                           \
+  } else {                                                      \
+    DISCALC_X87_BINARY_CLEARING(insn);                          \
+  }                                                             \
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags)); \
   return r
 
+#define DISCALC_X87_ROUND(clear)        \
+  asm volatile(                         \
+      "fnstcw %2\n\t"                   \
+      "fldcw %4\n\t" clear              \
+      "frndint\n\t"                     \
+      "fnstsw %w1\n\t" clear "fldcw %2" \
+      : "=t"(r), "=a"(sw), "=m"(saved)  \
+      : "0"(a), "m"(kCalcControlWord))
+
+#define DISCALC_X87_TO_DOUBLE(clear)    \
+  asm volatile(                         \
+      "fnstcw %2\n\t"                   \
+      "fldcw %4\n\t" clear              \
+      "fstpl %0\n\t"                    \
+      "fnstsw %w1\n\t" clear "fldcw %2" \
+      : "=m"(d), "=a"(sw), "=m"(saved)  \
+      : "t"(a), "m"(kCalcControlWord)   \
+      : "st")
+
 }  // namespace
+
+FlagScope::FlagScope() noexcept { ++flag_scopes; }
+
+FlagScope::~FlagScope() {
+  if (--flag_scopes == 0) asm volatile("fnclex");
+}
 
 namespace quiet {
 
@@ -52,16 +108,12 @@ Extended RoundToIntegral(Extended a, std::uint16_t& flags) noexcept {
   Extended r;
   std::uint16_t sw;
   std::uint16_t saved;
-  asm volatile(
-      "fnstcw %2\n\t"
-      "fldcw %4\n\t"
-      "fnclex\n\t"
-      "frndint\n\t"
-      "fnstsw %w1\n\t"
-      "fnclex\n\t"
-      "fldcw %2"
-      : "=t"(r), "=a"(sw), "=m"(saved)
-      : "0"(a), "m"(kCalcControlWord));
+  if (flag_scopes != 0) {
+    DISCALC_X87_ROUND("");
+    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_ROUND("fnclex\n\t");
+  } else {
+    DISCALC_X87_ROUND("fnclex\n\t");
+  }
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags));
   return r;
 }
@@ -70,17 +122,12 @@ double ToDouble(Extended a, std::uint16_t& flags) noexcept {
   double d;
   std::uint16_t sw;
   std::uint16_t saved;
-  asm volatile(
-      "fnstcw %2\n\t"
-      "fldcw %4\n\t"
-      "fnclex\n\t"
-      "fstpl %0\n\t"
-      "fnstsw %w1\n\t"
-      "fnclex\n\t"
-      "fldcw %2"
-      : "=m"(d), "=a"(sw), "=m"(saved)
-      : "t"(a), "m"(kCalcControlWord)
-      : "st");
+  if (flag_scopes != 0) {
+    DISCALC_X87_TO_DOUBLE("");
+    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_TO_DOUBLE("fnclex\n\t");
+  } else {
+    DISCALC_X87_TO_DOUBLE("fnclex\n\t");
+  }
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags));
   return d;
 }
@@ -92,6 +139,19 @@ namespace unchecked {
 Extended Mul(Extended a, Extended b) noexcept {
   Extended r;
   std::uint16_t saved;
+  if (flag_scopes != 0) {
+    // No status word is read, so nothing needs clearing before; what the product sets stands
+    // until the scope ends or the next operation that reads the word clears it.
+    asm volatile(
+        "fnstcw %1\n\t"
+        "fldcw %4\n\t"
+        "fmulp\n\t"
+        "fldcw %1"
+        : "=t"(r), "=m"(saved)
+        : "0"(b), "u"(a), "m"(kCalcControlWord)
+        : "st(1)");
+    return r;
+  }
   asm volatile(
       "fnstcw %1\n\t"
       "fldcw %4\n\t"
@@ -107,6 +167,16 @@ Extended Mul(Extended a, Extended b) noexcept {
 Extended RoundToIntegral(Extended a) noexcept {
   Extended r;
   std::uint16_t saved;
+  if (flag_scopes != 0) {
+    asm volatile(
+        "fnstcw %1\n\t"
+        "fldcw %3\n\t"
+        "frndint\n\t"
+        "fldcw %1"
+        : "=t"(r), "=m"(saved)
+        : "0"(a), "m"(kCalcControlWord));
+    return r;
+  }
   asm volatile(
       "fnstcw %1\n\t"
       "fldcw %3\n\t"

@@ -11,7 +11,8 @@
 // sequence that loads the program's own control word (all faults masked, 64-bit precision,
 // nearest rounding), clears the sticky flags, runs the instruction, reads the status word, clears
 // the flags again and puts the caller's control word back. Nothing leaks to other code: no flag
-// stays set and the caller never sees another control word. Because the operations are asm
+// stays set (after a FlagScope's end, for the operations inside it) and the caller never sees
+// another control word. Because the operations are asm
 // statements, the compiler can neither fold them into constants, fuse them, nor reorder them
 // across the flag reads, so -O0 and -O3 give the same bits.
 //
@@ -47,6 +48,31 @@ enum FpFlag : std::uint16_t {
 
 // The faults that the calculator's control word (1332 hexadecimal) leaves unmasked.
 inline constexpr std::uint16_t kUnmaskedFaults = kInvalid | kZeroDivide | kOverflow;
+
+// A stretch of calculation that leaves the masked flags standing between its operations.
+//
+// Clearing the sticky flags is the dearest part of an operation: fnclex takes about twenty
+// nanoseconds, and the next instruction that sets the inexact flag anew, nearly every one,
+// another twenty-five, where the instruction alone takes a few. Inside a scope the operations
+// below clear nothing after themselves: each checked or quiet one reads the status word first and
+// clears it only when an unmasked fault stands (left by other code, or by an operation before
+// it), and the scope's end clears every flag once. The results and the failures raised are those
+// of the operations outside a scope; only the masked bits (inexact, underflow, denormal) that a
+// quiet operation reports may include those of the operations before it in the scope. Scopes
+// nest (the outermost one clears) and belong to the thread that opens them.
+//
+//   {
+//     ext::FlagScope scope;
+//     const Extended x = ext::Div(a, b);  // may throw as ever; the scope still clears the flags
+//   }
+//   // ext::PendingFlags() == 0 again
+class FlagScope {
+ public:
+  FlagScope() noexcept;
+  ~FlagScope();
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+};
 
 // Quiet operations: the result as the masked hardware gives it (inf, NaN, zero or subnormal),
 // with the fault bits of the operation OR-ed into `flags`. They never throw.

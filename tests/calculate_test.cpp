@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "calc/decimal_separator.h"
 #include "convert/extended.h"
@@ -628,6 +629,24 @@ TEST_F(CalculateTest, UnderflowAndInexactArePassedSilently) {
     CalculatorFields fields = Fields(row.in);
     ASSERT_EQ(Run(fields), std::nullopt);
     EXPECT_EQ(Output(fields), row.output);
+  }
+}
+
+// The command's operations leave their flags standing to its end, and the end clears them, the
+// run failing or not.
+TEST_F(CalculateTest, LeavesNoFlagStanding) {
+  const std::pair<const char*, Inputs> rows[] = {
+      {"an inexact yield", {.discount = "5,5", .reckoning = cbChecked}},
+      {"a discount that underflows", {.discount = "1e-400"}},
+      {"a maturity date", {.discount = "5", .yield = "20", .mode = 2}},
+      {"T = 0", {.maturity = "01.01.25"}},
+      {"a discount text that does not convert", {.discount = "x"}},
+  };
+  for (const auto& [name, in] : rows) {
+    SCOPED_TRACE(name);
+    CalculatorFields fields = Fields(in);
+    Run(fields);
+    EXPECT_EQ(ext::PendingFlags(), 0);
   }
 }
 

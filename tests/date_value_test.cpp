@@ -3,9 +3,13 @@
 #include "convert/date_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "convert/extended.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -138,6 +142,63 @@ TEST(DateValue, TheFractionIsTheTimeOfDay) {
     EXPECT_EQ(decoded.time_ms,
               ((row.hour * 60 + row.minute) * 60 + row.second) * 1000 + row.millisecond);
   }
+}
+
+// The time of day is the x87 unit's: value * 86400000 rounded to extended, then to an integer,
+// both to nearest with ties to even. Compared here with the unit itself on values of every size,
+// on both sides of midnight and on ties at the half millisecond and just beside them.
+TEST(DateValue, TheTimeOfDayIsTheX87ProductRounded) {
+  std::vector<DateValue> values = {
+      std::numeric_limits<double>::denorm_min(),
+      -std::numeric_limits<double>::denorm_min(),
+      std::numeric_limits<double>::min(),
+      1e-300,
+      1e-9,
+      0.5 / 86400000,
+      1.5 / 86400000,
+      -2.5 / 86400000,
+      4294967295.5,
+      -4294967295.5,
+      std::nextafter(4294967296.0, 0.0),
+      std::nextafter(-4294967296.0, 0.0),
+  };
+  std::mt19937_64 random(20270102);
+  std::uniform_real_distribution<double> days(-700000.0, 3000000.0);
+  std::uniform_int_distribution<int> binade(-1074, 31);
+  std::uniform_int_distribution<std::int64_t> millisecond(0, 86400000 - 1);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(days(random));
+    // Any magnitude below 2^32, either sign.
+    const double scaled =
+        std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(random), binade(random));
+    values.push_back(i % 2 == 0 ? scaled : -scaled);
+    // A half millisecond past a whole one, and the doubles on either side of it.
+    const double day = std::floor(days(random));
+    const double tie = day + (static_cast<double>(millisecond(random)) + 0.5) / 86400000;
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 0.0));
+    values.push_back(std::nextafter(tie, 1e10));
+  }
+  int mismatches = 0;
+  for (const DateValue value : values) {
+    if (value == std::trunc(value)) continue;  // whole days take the integer path
+    const Extended product = ext::unchecked::Mul(value, static_cast<Extended>(kMillisecondsPerDay));
+    const auto m = static_cast<std::int64_t>(ext::unchecked::RoundToIntegral(product));
+    const std::int64_t day_part = m / kMillisecondsPerDay;
+    const std::int64_t time = (m < 0 ? -m : m) % kMillisecondsPerDay;
+    const bool decodable = day_part >= kFirstDecodableDay && day_part <= kLastDecodableDay;
+    DecodedDate date;
+    const bool decoded = TryDecodeDate(value, date);
+    if (decoded != decodable ||
+        (decoded && (date.day_number != day_part + kDayNumberOfDateZero || date.time_ms != time))) {
+      if (++mismatches <= 10) {
+        ADD_FAILURE() << std::hexfloat << value << ": day " << date.day_number << " time "
+                      << date.time_ms << ", the unit's " << day_part + kDayNumberOfDateZero
+                      << " and " << time;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(DateValue, DayOfTheWeekCountsFromSunday) {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
 
+#include "convert/failures.h"
 #include "support/test_support.h"
 
 namespace discalc {
@@ -147,6 +150,139 @@ TEST(Extended, LeavesNoFlagAndTheCallersControlWord) {
   asm volatile("fldcw %0" : : "m"(before));
   EXPECT_EQ(seen, odd);
   EXPECT_EQ(third, 1.0L / 3.0L);
+}
+
+// What an operation gave: the bits of its result, or the message of its failure.
+std::string Outcome(const std::function<Extended()>& operation) {
+  try {
+    return testing::ExtendedHex(operation());
+  } catch (const Exception& failure) {
+    return "fails: " + failure.Message();
+  }
+}
+
+struct ScopeCase {
+  const char* what;
+  std::function<Extended()> operation;
+};
+
+const Extended kBig = std::numeric_limits<Extended>::max();
+const Extended kInf = std::numeric_limits<Extended>::infinity();
+
+const ScopeCase kScopeCases[] = {
+    {"1 + 2", [] { return ext::Add(1.0L, 2.0L); }},
+    {"1 / 3 (inexact)", [] { return ext::Div(1.0L, 3.0L); }},
+    {"1 - 2^-70 (inexact)", [] { return ext::Sub(1.0L, std::ldexp(1.0L, -70)); }},
+    {"1e-4000 * 1e-4000 (underflow)", [] { return ext::Mul(1e-4000L, 1e-4000L); }},
+    {"1 / 0", [] { return ext::Div(1.0L, 0.0L); }},
+    {"0 / 0", [] { return ext::Div(0.0L, 0.0L); }},
+    {"inf - inf", [] { return ext::Sub(kInf, kInf); }},
+    {"max * 2", [] { return ext::Mul(kBig, 2.0L); }},
+    {"max + max", [] { return ext::Add(kBig, kBig); }},
+    {"1e400 to double", [] { return static_cast<Extended>(ext::ToDouble(1e400L)); }},
+    {"1/3 to double", [] { return static_cast<Extended>(ext::ToDouble(1.0L / 3.0L)); }},
+    {"quiet round 2.5",
+     [] {
+       std::uint16_t flags = 0;
+       return ext::quiet::RoundToIntegral(2.5L, flags);
+     }},
+    {"unchecked 1/3 * 1e17", [] { return ext::unchecked::Mul(1.0L / 3.0L, 1e17L); }},
+    {"unchecked round -3.5", [] { return ext::unchecked::RoundToIntegral(-3.5L); }},
+};
+
+TEST(FlagScope, GivesTheResultsAndFailuresOfTheOperationsOutsideIt) {
+  for (const ScopeCase& row : kScopeCases) {
+    SCOPED_TRACE(row.what);
+    const std::string outside = Outcome(row.operation);
+    std::string inside;
+    {
+      const ext::FlagScope scope;
+      ext::Div(1.0L, 3.0L);  // an inexact flag standing before the operation
+      inside = Outcome(row.operation);
+    }
+    EXPECT_EQ(inside, outside);
+    EXPECT_EQ(ext::PendingFlags(), 0);
+  }
+}
+
+TEST(FlagScope, FaultsLeftStandingByOtherCodeAreNotTheOperations) {
+  // Plain long double arithmetic runs under the caller's word with every fault masked and leaves
+  // its flags standing: 0/0 sets invalid, max * 2 overflow, 1/0 division by zero.
+  volatile Extended zero = 0.0L;
+  volatile Extended big = kBig;
+  volatile Extended one = 1.0L;
+  const ext::FlagScope scope;
+  const std::function<void()> leave_fault[] = {
+      [&] { zero = zero / zero; },
+      [&] { big = big * 2.0L; },
+      [&] { one = one / zero; },
+  };
+  for (const auto& leave : leave_fault) {
+    zero = 0.0L;
+    big = kBig;
+    one = 1.0L;
+    leave();
+    ASSERT_NE(ext::PendingFlags() & ext::kUnmaskedFaults, 0);
+    EXPECT_EQ(ext::Add(1.0L, 2.0L), 3.0L);
+    leave();
+    EXPECT_EQ(ext::ToDouble(1.5L), 1.5);
+    leave();
+    std::uint16_t flags = 0;
+    EXPECT_EQ(ext::quiet::Div(6.0L, 3.0L, flags), 2.0L);
+    EXPECT_EQ(flags & ext::kUnmaskedFaults, 0);
+    leave();
+    flags = 0;
+    EXPECT_EQ(ext::quiet::RoundToIntegral(2.5L, flags), 2.0L);
+    EXPECT_EQ(flags & ext::kUnmaskedFaults, 0);
+    // The operation's own fault is still told, whatever stood before it.
+    leave();
+    EXPECT_THAT([] { ext::Div(1.0L, 0.0L); },
+                Fails<EZeroDivide>("Floating point division by zero"));
+  }
+}
+
+TEST(FlagScope, TheOutermostEndClearsTheFlagsAndKeepsTheControlWord) {
+  const std::uint16_t control_word = ext::ControlWord();
+  {
+    const ext::FlagScope outer;
+    {
+      const ext::FlagScope inner;
+      EXPECT_THAT([] { ext::ToDouble(1e400L); }, Fails<EOverflow>("Floating point overflow"));
+      ext::Div(1.0L, 3.0L);
+    }
+    // Still inside the outer scope: the masked flags stand, no unmasked one is lost track of.
+    EXPECT_NE(ext::PendingFlags() & ext::kInexact, 0);
+    EXPECT_EQ(ext::Div(6.0L, 3.0L), 2.0L);
+    EXPECT_EQ(ext::ControlWord(), control_word);
+  }
+  EXPECT_EQ(ext::PendingFlags(), 0);
+  EXPECT_EQ(ext::ControlWord(), control_word);
+}
+
+TEST(FlagScope, EndsWhenAFailureLeavesIt) {
+  EXPECT_THAT(
+      [] {
+        const ext::FlagScope scope;
+        ext::Div(1.0L, 3.0L);
+        ext::Div(0.0L, 0.0L);
+      },
+      Fails<EInvalidOp>("Invalid floating point operation"));
+  EXPECT_EQ(ext::PendingFlags(), 0);
+  EXPECT_EQ(ext::Div(1.0L, 4.0L), 0.25L);  // outside a scope again: nothing stands after it
+  EXPECT_EQ(ext::PendingFlags(), 0);
+}
+
+TEST(FlagScope, BelongsToTheThreadThatOpensIt) {
+  const ext::FlagScope scope;
+  ext::Div(1.0L, 3.0L);
+  std::uint16_t pending_there = 0xFFFF;
+  std::thread other([&pending_there] {
+    ext::Div(1.0L, 3.0L);
+    pending_there = ext::PendingFlags();
+  });
+  other.join();
+  EXPECT_EQ(pending_there, 0);
+  EXPECT_NE(ext::PendingFlags() & ext::kInexact, 0);
 }
 
 }  // namespace
