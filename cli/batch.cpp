@@ -302,7 +302,9 @@ int RunBatch(const CliOptions& options, const platform::Registry& registry, std:
   const auto drain = [&](Chunk& chunk) {
     failed_rows += chunk.failed;
     out.write(chunk.output.data(), static_cast<std::streamsize>(chunk.output.size()));
-    err << chunk.warnings;
+    // Standard error is tied to the output: writing nothing there would still flush the output
+    // once for every chunk.
+    if (!chunk.warnings.empty()) err << chunk.warnings;
     return static_cast<bool>(out);
   };
   OrderedChunks<Chunk> chunks(options.jobs > 0 ? options.jobs : BatchJobs());

@@ -2,24 +2,111 @@
 
 #include "cli/csv_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <ios>
 #include <string_view>
 #include <system_error>
 
 namespace discalc::cli {
+namespace {
 
-CsvReader::Record CsvReader::Next(std::vector<std::string>& cells, std::size_t& count) {
-  if (fault_ != Record::kEnd) return fault_;
-  while (true) {
-    const Record record = ReadRecord(cells, count);
-    if (record == Record::kCells && count == 1 && cells[0].empty() && !quoted_) continue;
-    if (record == Record::kReadError || record == Record::kNoLineEnd) fault_ = record;
-    return record;
+constexpr std::size_t kBlock = 16;
+
+// Bit i set where byte i of the block at `p` is a comma, a line feed or a double quote: the bytes
+// that end a cell or a line, or make it one for the byte-by-byte reading.
+bool IsSpecial(char c) noexcept { return c == ',' || c == '\n' || c == '"'; }
+
+std::uint32_t SpecialBytes(const char* p, std::size_t n) noexcept {
+  std::uint32_t found = 0;
+  for (std::size_t i = 0; i < n; ++i) found |= IsSpecial(p[i]) ? std::uint32_t{1} << i : 0;
+  return found;
+}
+
+std::uint32_t SpecialBytes(const char* p) noexcept {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+#else
+  return SpecialBytes(p, kBlock);
+#endif
+}
+
+// Copies `n` bytes, without a call for a cell of up to 16 bytes (most are shorter).
+inline void CopyBytes(char* to, const char* from, std::size_t n) noexcept {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
   }
 }
+
+// Sets a record's cells one after the other, `n` bytes at `from` each. A cell no longer than the
+// same cell of the record before (the common case: a column's cells are much alike) is overwritten
+// in place; std::string::assign, with its checks for overlap and growth, would cost more than the
+// rest of the record's reading. The vector's size is kept here, as the bytes written could alias
+// it for all the compiler knows; it grows, out of line, only for a record with more cells than
+// any before.
+class CellWriter {
+ public:
+  explicit CellWriter(std::vector<std::string>& cells) noexcept
+      : cells_(cells), data_(cells.data()), size_(cells.size()) {}
+
+  [[gnu::always_inline]] void Put(const char* from, std::size_t n) {
+    if (count_ == size_) [[unlikely]]
+      Grow();
+    std::string& cell = data_[count_++];
+    if (n <= cell.size()) {
+      cell.resize(n);
+      CopyBytes(cell.data(), from, n);
+    } else {
+      cell.assign(from, n);
+    }
+  }
+
+  std::size_t Count() const noexcept { return count_; }
+
+ private:
+  [[gnu::noinline]] void Grow() {
+    cells_.emplace_back();
+    data_ = cells_.data();
+    size_ = cells_.size();
+  }
+
+  std::vector<std::string>& cells_;
+  std::string* data_;
+  std::size_t size_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
 
 int CsvReader::Peek() {
   if (pos_ == end_ && !Fill()) return -1;
@@ -73,6 +160,63 @@ std::size_t CsvReader::ReadSome(char* into, std::size_t room) {
   return 0;
 }
 
+// Inlined into Next, its one caller: most records take this way alone.
+[[gnu::always_inline]] inline bool CsvReader::ReadPlainLine(std::vector<std::string>& cells,
+                                                            std::size_t& count) {
+  if (pos_ == end_ && !Fill()) return false;
+  const char* const start = buffer_.data() + pos_;
+  // The line end is looked for no further than a record within the limit may reach: its line
+  // feed follows at most max_record_length_ bytes (the last a carriage return).
+  const std::size_t available = end_ - pos_;
+  const std::size_t scan = available > max_record_length_ ? max_record_length_ + 1 : available;
+  // A block may be loaded whole where the buffer goes on beyond the bytes read (those are masked
+  // off), byte by byte only at the buffer's very end.
+  const std::size_t loadable = buffer_.size() - pos_;
+  CellWriter writer(cells);
+  const char* from = start;  // where the cell starts
+  for (std::size_t offset = 0; offset < scan; offset += kBlock) {
+    const char* const block = start + offset;
+    const std::size_t left = scan - offset;
+    std::uint32_t found = loadable - offset >= kBlock ? SpecialBytes(block)
+                                                      : SpecialBytes(block, std::min(left, kBlock));
+    if (left < kBlock) found &= (std::uint32_t{1} << left) - 1;
+    for (; found != 0; found &= found - 1) {
+      const char* const at = block + std::countr_zero(found);
+      if (*at == ',') {
+        writer.Put(from, static_cast<std::size_t>(at - from));
+        from = at + 1;
+        continue;
+      }
+      if (*at == '"') return false;  // a quoted cell, or a quote in a cell: read byte by byte
+      // The line feed. A carriage return right before it is part of the line end, any other one
+      // a character of its cell; the record's length counts the line end's first byte.
+      const std::size_t before = static_cast<std::size_t>(at - start);
+      const bool crlf = before > 0 && at[-1] == '\r';
+      if (before + (crlf ? 0 : 1) > max_record_length_) return false;
+      writer.Put(from, static_cast<std::size_t>(at - from) - (crlf ? 1 : 0));
+      count = writer.Count();
+      quoted_ = false;
+      first_line_ = lines_ + 1;
+      ++lines_;
+      at_line_start_ = true;
+      pos_ += before + 1;
+      return true;
+    }
+  }
+  return false;  // the line goes on beyond this read, or beyond the limit
+}
+
+CsvReader::Record CsvReader::Next(std::vector<std::string>& cells, std::size_t& count) {
+  if (fault_ != Record::kEnd) return fault_;
+  while (true) {
+    Record record = Record::kCells;
+    if (!ReadPlainLine(cells, count)) record = ReadRecord(cells, count);
+    if (record == Record::kCells && count == 1 && cells[0].empty() && !quoted_) continue;
+    if (record == Record::kReadError || record == Record::kNoLineEnd) fault_ = record;
+    return record;
+  }
+}
+
 CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::size_t& count) {
   count = 0;
   quoted_ = false;
@@ -83,6 +227,10 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
   at_line_start_ = false;
   std::string* cell = NextCell(cells, count);
   bool in_quotes = false;
+  // Nothing of the cell read yet. Not the same as an empty cell: beyond the limit the cells are
+  // not kept, and a quote there must not open a quoted cell where it stands after a cell's first
+  // byte (which would make the record's fault depend on where the stream's reads end).
+  bool cell_start = true;
   while (true) {
     const int c = Get();
     if (c < 0) {
@@ -127,10 +275,12 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       if (length > kMaxUnendedLength) return Record::kNoLineEnd;
       if (!too_long) cell->append(buffer_, from, to - from);
       pos_ = to;
+      cell_start = false;
       continue;
     }
     if (c == ',') {
       if (!too_long) cell = NextCell(cells, count);
+      cell_start = true;
     } else if (c == '\n') {
       at_line_start_ = true;
       break;
@@ -139,11 +289,13 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       ++lines_;
       at_line_start_ = true;
       break;
-    } else if (c == '"' && cell->empty()) {
+    } else if (c == '"' && cell_start) {
       in_quotes = true;
       quoted_ = true;
-    } else if (!too_long) {
-      cell->push_back(static_cast<char>(c));
+      cell_start = false;
+    } else {
+      if (!too_long) cell->push_back(static_cast<char>(c));
+      cell_start = false;
     }
   }
   return too_long ? Record::kTooLong : Record::kCells;

@@ -63,6 +63,7 @@ class CsvReader {
   int Get();
   bool Fill();
   std::size_t ReadSome(char* into, std::size_t room);
+  bool ReadPlainLine(std::vector<std::string>& cells, std::size_t& count);
   Record ReadRecord(std::vector<std::string>& cells, std::size_t& count);
   static std::string* NextCell(std::vector<std::string>& cells, std::size_t& count);
 

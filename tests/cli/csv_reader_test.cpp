@@ -2,7 +2,12 @@
 
 #include "cli/csv_reader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <ios>
+#include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,16 @@ TEST(CsvReader, RecordsAndCells) {
       // What follows a closing quote joins the cell; a quote inside a cell is a character.
       {"after the closing quote", "\"ab\"cd,x\"y\n", {Cells({"abcd", "x\"y"})}},
       {"a lone carriage return", "a\rb\n", {Cells({"a\rb"})}},
+      // Only the carriage return right before the line feed is part of the line end.
+      {"carriage returns before the line end",
+       "a\r\r\n\r,b\r\n,\r\n\r",
+       {Cells({"a\r"}), Cells({"\r", "b"}), Cells({"", ""}), Cells({"\r"})}},
+      {"empty cells", ",,\n,\r\n", {Cells({"", "", ""}), Cells({"", ""})}},
+      {"a quote after the first byte of a cell", "ab\"c,\"d\"\r\n", {Cells({"ab\"c", "d"})}},
+      {"cells shorter and longer than the record's before",
+       "aaaaaaaaaaaaaaaaaaaa,b,cccccccc\nx,yyyyyyyyyyyyyyyyyyyyyyyy,\n,,,z\n",
+       {Cells({"aaaaaaaaaaaaaaaaaaaa", "b", "cccccccc"}),
+        Cells({"x", "yyyyyyyyyyyyyyyyyyyyyyyy", ""}), Cells({"", "", "", "z"})}},
       {"the byte-order mark at the start",
        "\xEF\xBB\xBF"
        "a\n\xEF\xBB\xBF"
@@ -70,7 +85,7 @@ TEST(CsvReader, RecordsAndCells) {
   };
   // Small buffers put every boundary between two reads of the stream.
   for (const std::size_t buffer :
-       {std::size_t{3}, std::size_t{4}, std::size_t{7}, kCsvBufferSize}) {
+       {std::size_t{3}, std::size_t{4}, std::size_t{7}, std::size_t{17}, kCsvBufferSize}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.name) + ", buffer " + std::to_string(buffer));
       EXPECT_EQ(ReadAll(row.input, 1000, buffer), row.reads);
@@ -92,11 +107,23 @@ TEST(CsvReader, RecordsLongerThanTheLimit) {
       {"eight and a line feed", "12345678\nok\n", {too_long, Cells({"ok"})}},
       {"eight at the end", "12345678", {Cells({"12345678"})}},
       {"seven and CRLF", "1234567\r\n", {Cells({"1234567"})}},
+      {"eight and CRLF", "12345678\r\nok\n", {too_long, Cells({"ok"})}},
+      {"seven, a carriage return and CRLF", "1234567\r\r\nok\n", {too_long, Cells({"ok"})}},
+      {"commas count",
+       "1,2,3,4\n1,2,3,4,\nok\n",
+       {Cells({"1", "2", "3", "4"}), too_long, Cells({"ok"})}},
       {"quotes count", "\"12345\"\nok", {Cells({"12345"}), Cells({"ok"})}},
       {"quotes count beyond", "\"123456\"\nok", {too_long, Cells({"ok"})}},
       {"a long record read to its end", "1,2,3,4,5,6\n\"x\ny\"\n", {too_long, Cells({"x\ny"})}},
+      // Beyond the limit the cells are not kept, but a quote after a cell's first byte is still
+      // one of its characters: the fault does not depend on where the stream's reads end.
+      {"a quote inside a cell beyond the limit", "abcdefghij\"x\nok\n", {too_long, Cells({"ok"})}},
+      {"a quote opening a cell beyond the limit",
+       "12345678,\"x\ny\nok\n",
+       {{Record::kStrayQuote, {}}, Cells({"y"}), Cells({"ok"})}},
   };
-  for (const std::size_t buffer : {std::size_t{3}, kCsvBufferSize}) {
+  for (const std::size_t buffer :
+       {std::size_t{3}, std::size_t{5}, std::size_t{17}, kCsvBufferSize}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.name) + ", buffer " + std::to_string(buffer));
       EXPECT_EQ(ReadAll(row.input, kLimit, buffer), row.reads);
@@ -117,6 +144,160 @@ TEST(CsvReader, ReusesTheCellsVector) {
   EXPECT_EQ(cells.size(), 3u);  // the strings of the longer record stay for the next ones
   EXPECT_EQ(reader.Next(cells, count), Record::kEnd);
   EXPECT_EQ(reader.Next(cells, count), Record::kEnd);
+}
+
+// The input in reads of at most `piece` bytes (a pipe's short reads), failing with EIO once
+// `fail_at` bytes are given.
+class PieceBuffer : public std::streambuf {
+ public:
+  PieceBuffer(std::string input, std::size_t piece, std::size_t fail_at)
+      : input_(std::move(input)), piece_(piece), fail_at_(fail_at) {}
+
+ protected:
+  int_type underflow() override {
+    if (given_ >= fail_at_) {
+      errno = EIO;
+      throw std::ios_base::failure("read error");
+    }
+    if (given_ == input_.size()) return traits_type::eof();
+    const std::size_t n = std::min({piece_, fail_at_ - given_, input_.size() - given_});
+    char* const at = input_.data() + given_;
+    given_ += n;
+    setg(at, at, at + n);
+    return traits_type::to_int_type(*at);
+  }
+
+ private:
+  std::string input_;
+  std::size_t piece_;
+  std::size_t fail_at_;
+  std::size_t given_ = 0;
+};
+
+// What Next gave and what the reader told beside it, record by record.
+struct Step {
+  Record record;
+  std::vector<std::string> cells;  // for kCells
+  std::size_t first_line;
+  std::size_t last_line;
+  std::size_t lines_read;
+  int error;
+  bool operator==(const Step&) const = default;
+};
+
+void PrintTo(const Step& step, std::ostream* os) {
+  *os << static_cast<int>(step.record) << ::testing::PrintToString(step.cells) << " lines "
+      << step.first_line << "-" << step.last_line << " read " << step.lines_read << " error "
+      << step.error;
+}
+
+// Every record of `input` up to the end, or a fault and the same fault once more.
+std::vector<Step> Steps(const std::string& input, std::size_t max_length, std::size_t buffer,
+                        std::size_t piece = std::string::npos,
+                        std::size_t fail_at = std::string::npos) {
+  PieceBuffer source(input, piece, fail_at);
+  std::istream in(&source);
+  CsvReader reader(in, max_length, buffer);
+  std::vector<std::string> cells;
+  std::size_t count = 0;
+  std::vector<Step> steps;
+  bool fault = false;
+  while (true) {
+    const Record record = reader.Next(cells, count);
+    Step step{
+        record, {}, reader.FirstLine(), reader.LastLine(), reader.LinesRead(), reader.ReadError()};
+    if (record == Record::kCells) step.cells.assign(cells.begin(), cells.begin() + count);
+    steps.push_back(step);
+    if (record == Record::kEnd || fault) break;
+    fault = record == Record::kReadError || record == Record::kNoLineEnd;
+  }
+  return steps;
+}
+
+TEST(CsvReader, LineNumbers) {
+  // A quoted cell's line feeds are lines of its record; blank lines are counted, not read.
+  EXPECT_EQ(Steps("a\n\nb\r\n\"x\ny\"\r\n\n\"p\"q\n", 1000, kCsvBufferSize),
+            (std::vector<Step>{{Record::kCells, {"a"}, 1, 1, 1, 0},
+                               {Record::kCells, {"b"}, 3, 3, 3, 0},
+                               {Record::kCells, {"x\ny"}, 4, 5, 5, 0},
+                               {Record::kCells, {"pq"}, 7, 7, 7, 0},
+                               {Record::kEnd, {}, 7, 7, 7, 0}}));
+  // The last line without its line end.
+  EXPECT_EQ(Steps("a\nbc", 1000, kCsvBufferSize),
+            (std::vector<Step>{{Record::kCells, {"a"}, 1, 1, 1, 0},
+                               {Record::kCells, {"bc"}, 2, 2, 1, 0},
+                               {Record::kEnd, {}, 2, 2, 1, 0}}));
+  // A stray quote ends its record at the line that goes beyond the limit.
+  EXPECT_EQ(Steps("\"ab\ncd\nef\ngh\n", 5, kCsvBufferSize),
+            (std::vector<Step>{{Record::kStrayQuote, {}, 1, 2, 2, 0},
+                               {Record::kCells, {"ef"}, 3, 3, 3, 0},
+                               {Record::kCells, {"gh"}, 4, 4, 4, 0},
+                               {Record::kEnd, {}, 4, 4, 4, 0}}));
+}
+
+TEST(CsvReader, AReadErrorEndsTheInput) {
+  const std::string input = "a,b\ncd\nef\n";
+  // The records read whole before the failing read come as ever; the one it cuts short does not.
+  for (const std::size_t buffer : {std::size_t{3}, kCsvBufferSize}) {
+    SCOPED_TRACE(buffer);
+    EXPECT_EQ(Steps(input, 1000, buffer, 3, 6),
+              (std::vector<Step>{{Record::kCells, {"a", "b"}, 1, 1, 1, 0},
+                                 {Record::kReadError, {}, 2, 2, 1, EIO},
+                                 {Record::kReadError, {}, 2, 2, 1, EIO}}));
+  }
+}
+
+// Every buffer size reads the same: a record lying whole in the buffer is split at once, any
+// other (one cut by the end of a read, one with a double quote, one beyond the limit) read byte
+// by byte, and both ways must give the same records, cells, line numbers and faults.
+void ExpectEveryBufferAlike(const std::string& input) {
+  for (const std::size_t max_length : {std::size_t{4}, std::size_t{9}, std::size_t{1000}}) {
+    const std::vector<Step> expected = Steps(input, max_length, 3);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::string::npos}) {
+      for (const std::size_t fail_at : {input.size() / 2, std::string::npos}) {
+        const std::vector<Step> expected_here = Steps(input, max_length, 3, piece, fail_at);
+        if (fail_at == std::string::npos) {
+          EXPECT_EQ(expected_here, expected) << "reads of " << piece;
+        }
+        for (const std::size_t buffer : {std::size_t{5}, std::size_t{17}, kCsvBufferSize}) {
+          SCOPED_TRACE(::testing::PrintToString(input) + ", limit " + std::to_string(max_length) +
+                       ", reads of " + std::to_string(piece) + ", failing at " +
+                       std::to_string(fail_at) + ", buffer " + std::to_string(buffer));
+          EXPECT_EQ(Steps(input, max_length, buffer, piece, fail_at), expected_here);
+        }
+      }
+    }
+  }
+}
+
+TEST(CsvReader, EveryBufferSizeReadsTheSame) {
+  const char* const inputs[] = {
+      "",
+      "\n",
+      "\r\n",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF\n\xEF\xBB\xBF"
+      "a,b\n",
+      "\xEF\xBB",
+      "a,b,c\r\nd,,e\n\nf\r\rg\r\n\r",
+      "12,34\n123,45\r\n1234,5\n12345\r\n123456\n",
+      "\"a,b\"\n\"c\"\"d\",e\"f\n\"g\nh\",\"\"\n",
+      "\"abcdefghij\nk\"\nl,m\n\"n\n",
+      "a\"b\nc,\"\"\nd\r\"\n",
+      "\"\"\"\r\n\"\r\n",
+      ",,,,,,,,,,\n,\r\n",
+  };
+  for (const char* const input : inputs) ExpectEveryBufferAlike(input);
+  // Inputs made of the bytes that matter, and letters between them.
+  std::mt19937 random(20270102);
+  const std::string bytes = "abc,,,\"\r\n\n\n\xEF\xBB\xBF";
+  std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 60);
+  for (int trial = 0; trial < 150; ++trial) {
+    std::string input;
+    for (std::size_t i = length(random); i > 0; --i) input += bytes[pick(random)];
+    ExpectEveryBufferAlike(input);
+  }
 }
 
 }  // namespace
