@@ -45,6 +45,33 @@ constexpr int kWidth = 18;  // the most digits of a candidate
 // The room for a text: its at most 24 characters, and up to 40 written in making it.
 constexpr std::size_t kRoom = 48;
 
+// x / 10^k for k in [0, 19], each by a constant divisor, which becomes a multiplication: a
+// division by a divisor known only at run time takes many times as long.
+std::uint64_t DivideByPowerOfTen(std::uint64_t x, int k) {
+  switch (k) {
+    case 1: return x / kPowersOfTen[1];
+    case 2: return x / kPowersOfTen[2];
+    case 3: return x / kPowersOfTen[3];
+    case 4: return x / kPowersOfTen[4];
+    case 5: return x / kPowersOfTen[5];
+    case 6: return x / kPowersOfTen[6];
+    case 7: return x / kPowersOfTen[7];
+    case 8: return x / kPowersOfTen[8];
+    case 9: return x / kPowersOfTen[9];
+    case 10: return x / kPowersOfTen[10];
+    case 11: return x / kPowersOfTen[11];
+    case 12: return x / kPowersOfTen[12];
+    case 13: return x / kPowersOfTen[13];
+    case 14: return x / kPowersOfTen[14];
+    case 15: return x / kPowersOfTen[15];
+    case 16: return x / kPowersOfTen[16];
+    case 17: return x / kPowersOfTen[17];
+    case 18: return x / kPowersOfTen[18];
+    case 19: return x / kPowersOfTen[19];
+    default: return x;
+  }
+}
+
 // The number of digits of `value` (at least 1) less one: 10^k <= value < 10^(k + 1).
 int FloorLog10(std::uint64_t value) {
   const int guess = (static_cast<int>(std::bit_width(value)) * 1233) >> 12;  // k or k + 1
@@ -211,18 +238,17 @@ char* FastShortest(char* out, double value) {
   const std::uint64_t a = low - 1;
   const std::uint64_t b = high;
   int j = FloorLog10(b - a);
-  if (a / kPowersOfTen[j + 1] != b / kPowersOfTen[j + 1]) {
-    ++j;
-    std::uint64_t multiple = b / kPowersOfTen[j];  // M / 10^j
-    j += DropZeros(multiple);
-  }
+  // The last multiple of 10^(j + 1) up to high, high less its rest, lies in [low, high] when the
+  // rest is below w.
+  std::uint64_t multiple = DivideByPowerOfTen(b, j + 1);  // M / 10^(j + 1)
+  if (b - multiple * kPowersOfTen[j + 1] < b - a) j += 1 + DropZeros(multiple);
   // The value's own digits with the last j dropped, rounded to the nearest: the rest against
   // half of 10^j, -1 below, 0 equal, 1 above; for j = 0 the fraction alone.
   const std::uint64_t whole = static_cast<std::uint64_t>(scaled >> t);
   const Wide fraction_left = scaled & mask;
   const std::uint64_t power = kPowersOfTen[j];
-  std::uint64_t n = whole / power;
-  const std::uint64_t dropped = whole % power;
+  std::uint64_t n = DivideByPowerOfTen(whole, j);
+  const std::uint64_t dropped = whole - n * power;
   int direction = 0;
   if (j == 0) {
     const Wide half = Wide{1} << (t - 1);
