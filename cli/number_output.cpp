@@ -47,7 +47,7 @@ constexpr std::size_t kRoom = 48;
 
 // x / 10^k for k in [0, 19], each by a constant divisor, which becomes a multiplication: a
 // division by a divisor known only at run time takes many times as long.
-std::uint64_t DivideByPowerOfTen(std::uint64_t x, int k) {
+[[gnu::always_inline]] inline std::uint64_t DivideByPowerOfTen(std::uint64_t x, int k) {
   switch (k) {
     case 1: return x / kPowersOfTen[1];
     case 2: return x / kPowersOfTen[2];

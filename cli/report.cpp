@@ -18,19 +18,19 @@
 namespace discalc::cli {
 namespace {
 
-// A date field's Text() without a string of its own: its eight cells as shown, with the date
-// separator in force in both separator cells (date_field.h).
+// A date field's Text(separator) without a string of its own: its eight cells as shown, with
+// `separator` in both separator cells (date_field.h).
 class DateFieldText {
  public:
-  explicit DateFieldText(const DateField& field) {
+  DateFieldText(const DateField& field, char separator) {
     const std::string& shown = field.Shown();
     if (shown.size() != sizeof cells_) {
-      text_ = field.Text();
+      text_ = field.Text(separator);
       view_ = text_;
       return;
     }
     std::memcpy(cells_, shown.data(), sizeof cells_);
-    cells_[2] = cells_[5] = LocaleDateSeparator();
+    cells_[2] = cells_[5] = separator;
     view_ = std::string_view(cells_, sizeof cells_);
   }
   DateFieldText(const DateFieldText&) = delete;
@@ -326,8 +326,9 @@ class CsvRow {
   }
   // The five field texts, in the order of the header's columns.
   void FieldTexts(const CalculatorFields& fields) {
-    Text(DateFieldText(fields.MaskEdit2).View());
-    Text(DateFieldText(fields.MaskEdit3).View());
+    const char separator = LocaleDateSeparator();
+    Text(DateFieldText(fields.MaskEdit2, separator).View());
+    Text(DateFieldText(fields.MaskEdit3, separator).View());
     Text(fields.MaskEdit1);
     Text(fields.MaskEdit4);
     Text(fields.Edit1);

@@ -345,12 +345,24 @@ void FillFreshFields(const CliOptions& options, CalculatorFields& fields, Filled
   kept.valid = true;
 }
 
+// The fields of a fresh window (CalculatorFields()), which depend on the date separator in force
+// alone: made once for each thread and separator.
+const CalculatorFields& FreshFields() {
+  thread_local std::optional<CalculatorFields> fresh;
+  thread_local char separator = 0;
+  if (!fresh || separator != LocaleDateSeparator()) {
+    separator = LocaleDateSeparator();
+    fresh.emplace();
+  }
+  return *fresh;
+}
+
 // RunOnce with `separator` giving the registry's decimal separator to Calculate.
 template <class Separator>
 void RunOnceWith(const CliOptions& options, const Separator& separator, RunOutcome& outcome) {
   // A failure before the fields are filled leaves the rest as a fresh window has them, not as
   // the previous row of a batch left them.
-  outcome.fields = CalculatorFields();
+  outcome.fields = FreshFields();
   outcome.failed = false;
   outcome.option.clear();
   bool calculating = false;
@@ -406,9 +418,9 @@ RunValues ValuesOf(const RunOutcome& outcome, int basis) {
   values.today = FieldDate(fields.MaskEdit2, filled.today, holds, settings, year);
   values.maturity = FieldDate(fields.MaskEdit3, filled.maturity, holds, settings, year);
   values.discount = ReadNumber(
-      fields.MaskEdit1, wrote_number && mode == kDiscountMode ? '.' : LocaleDecimalSeparator());
+      fields.MaskEdit1, wrote_number && mode == kDiscountMode ? '.' : settings.decimal_separator);
   values.yield = ReadNumber(fields.MaskEdit4,
-                            wrote_number && mode == kYieldMode ? '.' : LocaleDecimalSeparator());
+                            wrote_number && mode == kYieldMode ? '.' : settings.decimal_separator);
   std::int32_t decimals = 0;
   if (TryParseIntegerText(fields.Edit1, decimals)) values.decimals = decimals;
   if (values.today && values.maturity) values.days = *values.maturity - *values.today;

@@ -229,6 +229,8 @@ TEST_F(CliTest, RunsAfterOthersAreRunsAlone) {
     std::string text;
     AppendCsvRow(text, 1, outcome, 365, CsvCells::kPlain);
     AppendCsvRow(text, 1, outcome, 365, CsvCells::kFields);
+    // The cells as a window would paint them, the separator cells as last written.
+    text += outcome.fields.MaskEdit2.Shown() + outcome.fields.MaskEdit3.Shown();
     return text;
   };
   RegionalSettings us = Settings();
