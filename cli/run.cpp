@@ -119,8 +119,7 @@ class FittedIsoDates {
     if (year != year_ || settings.date_separator != separator_ ||
         settings.short_date_format != format_) {
       std::fill(slots_.begin(), slots_.end(), 0);
-      fitted_.clear();
-      keys_.clear();
+      kept_.clear();
       format_ = settings.short_date_format;
       separator_ = settings.date_separator;
       year_ = year;
@@ -128,23 +127,28 @@ class FittedIsoDates {
     const std::uint32_t key = Key(iso);
     for (std::size_t at = SlotOf(key);; at = (at + 1) % kSlots) {
       if (slots_[at] == 0) return nullptr;
-      if (keys_[slots_[at] - 1] == key) return &fitted_[slots_[at] - 1];
+      const Kept& kept = kept_[slots_[at] - 1];
+      if (kept.key == key) return &kept.fitted;
     }
   }
   // Keeps what `iso` gave, after Find found nothing for it under the same settings and year.
   void Keep(std::string_view iso, const DateField& field, const FilledDate& found) {
-    if (fitted_.size() == kMost) return;
+    if (kept_.size() == kMost) return;
     const std::uint32_t key = Key(iso);
     std::size_t at = SlotOf(key);
     while (slots_[at] != 0) at = (at + 1) % kSlots;
-    fitted_.push_back({field, found});
-    keys_.push_back(key);
-    slots_[at] = static_cast<std::uint32_t>(fitted_.size());
+    kept_.push_back({key, {field, found}});
+    slots_[at] = static_cast<std::uint32_t>(kept_.size());
   }
 
  private:
   static constexpr std::size_t kMost = 4096;        // eleven years of dates
   static constexpr std::size_t kSlots = 2 * kMost;  // at most half of them taken
+
+  struct Kept {
+    std::uint32_t key;  // Key(iso)
+    Fitted fitted;
+  };
 
   // YYYYMMDD as a number.
   static std::uint32_t Key(std::string_view iso) {
@@ -158,8 +162,7 @@ class FittedIsoDates {
   char separator_ = 0;
   int year_ = 0;
   std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(kSlots);  // index + 1, 0 free
-  std::vector<std::uint32_t> keys_;
-  std::vector<Fitted> fitted_;
+  std::vector<Kept> kept_;
 };
 
 // Assigns the option's text into the date field, an ISO date turned into the field's text first;
