@@ -18,40 +18,15 @@
 
 #include "cli/csv_reader.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/piece_buffer.h"
 
 namespace {
 
 using discalc::cli::CsvReader;
 using Record = CsvReader::Record;
+using discalc::testing::PieceBuffer;
 
 constexpr std::size_t kAll = static_cast<std::size_t>(-1);
-
-// The input in reads of at most `piece` bytes, failing with EIO once `fail_at` bytes are given.
-class PieceBuffer : public std::streambuf {
- public:
-  PieceBuffer(const std::string& input, std::size_t piece, std::size_t fail_at)
-      : input_(input), piece_(piece), fail_at_(fail_at) {}
-
- protected:
-  int_type underflow() override {
-    if (given_ >= fail_at_) {
-      errno = EIO;
-      throw std::ios_base::failure("read error");
-    }
-    if (given_ == input_.size()) return traits_type::eof();
-    const std::size_t n = std::min({piece_, fail_at_ - given_, input_.size() - given_});
-    char* const at = input_.data() + given_;
-    given_ += n;
-    setg(at, at, at + n);
-    return traits_type::to_int_type(*at);
-  }
-
- private:
-  std::string input_;
-  std::size_t piece_;
-  std::size_t fail_at_;
-  std::size_t given_ = 0;
-};
 
 // Each record as text: its kind, cells, lines and error, one line each.
 std::string Steps(const std::string& input, std::size_t max_length, std::size_t buffer,

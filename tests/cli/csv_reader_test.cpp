@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/piece_buffer.h"
 #include "support/test_support.h"
 
 namespace discalc::cli {
 namespace {
 
 using Record = CsvReader::Record;
+using testing::PieceBuffer;
 
 struct Read {
   Record record;
@@ -145,34 +147,6 @@ TEST(CsvReader, ReusesTheCellsVector) {
   EXPECT_EQ(reader.Next(cells, count), Record::kEnd);
   EXPECT_EQ(reader.Next(cells, count), Record::kEnd);
 }
-
-// The input in reads of at most `piece` bytes (a pipe's short reads), failing with EIO once
-// `fail_at` bytes are given.
-class PieceBuffer : public std::streambuf {
- public:
-  PieceBuffer(std::string input, std::size_t piece, std::size_t fail_at)
-      : input_(std::move(input)), piece_(piece), fail_at_(fail_at) {}
-
- protected:
-  int_type underflow() override {
-    if (given_ >= fail_at_) {
-      errno = EIO;
-      throw std::ios_base::failure("read error");
-    }
-    if (given_ == input_.size()) return traits_type::eof();
-    const std::size_t n = std::min({piece_, fail_at_ - given_, input_.size() - given_});
-    char* const at = input_.data() + given_;
-    given_ += n;
-    setg(at, at, at + n);
-    return traits_type::to_int_type(*at);
-  }
-
- private:
-  std::string input_;
-  std::size_t piece_;
-  std::size_t fail_at_;
-  std::size_t given_ = 0;
-};
 
 // What Next gave and what the reader told beside it, record by record.
 struct Step {
