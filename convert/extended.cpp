@@ -14,38 +14,28 @@ constexpr std::uint16_t kCalcControlWord = 0x037F;
 // programs themselves, so the count is one load at a fixed offset from the thread pointer.
 thread_local int flag_scopes __attribute__((tls_model("initial-exec"))) = 0;
 
-// Each clearing sequence: save the caller's control word, load ours, clear the sticky flags, run
-// the instruction, read the status word, clear the flags, restore the caller's control word.
+// Each sequence: save the caller's control word, load ours, clear the sticky flags, run the
+// instruction, read the status word, clear the flags, restore the caller's control word; `clear`
+// is "fnclex" for the clearing sequence and empty for the one inside a FlagScope.
+//
+// Inside a scope the status word read after the instruction holds the flags that stood before it
+// as well. Where it shows no unmasked fault, the instruction raised none. Where it shows one, the
+// fault may have stood before (left by other code: a comparison with a NaN, a long double rounded
+// to a double), so the clearing sequence runs the instruction again, which on the same operands
+// gives the same result, and tells its own faults exactly.
+#define DISCALC_X87_CLEAR "fnclex\n\t"
+#define DISCALC_X87_KEEP ""
+
 // With both operands on the register stack, b in st(0) and a in st(1), the AT&T forms
 // fsubrp/fdivrp compute st(1) op st(0), that is a - b and a / b, and pop.
-#define DISCALC_X87_BINARY_CLEARING(insn)     \
-  asm volatile(                               \
-      "fnstcw %2\n\t"                         \
-      "fldcw %5\n\t"                          \
-      "fnclex\n\t" insn                       \
-      "\n\t"                                  \
-      "fnstsw %w1\n\t"                        \
-      "fnclex\n\t"                            \
-      "fldcw %2"                              \
-      : "=t"(r), "=a"(sw), "=m"(saved)        \
-      : "0"(b), "u"(a), "m"(kCalcControlWord) \
-      : "st(1)")
-
-// The sequence inside a FlagScope: no clearing. The status word read after the instruction holds
-// the flags that stood before it as well. Where it shows no unmasked fault, the instruction
-// raised none. Where it shows one, the fault may have stood before (left by other code: a
-// comparison with a NaN, a long double rounded to a double), so the clearing sequence runs the
-// instruction again, which on the same operands gives the same result, and tells its own faults
-// exactly.
-#define DISCALC_X87_BINARY_KEEPING(insn)      \
-  asm volatile(                               \
-      "fnstcw %2\n\t"                         \
-      "fldcw %5\n\t" insn                     \
-      "\n\t"                                  \
-      "fnstsw %w1\n\t"                        \
-      "fldcw %2"                              \
-      : "=t"(r), "=a"(sw), "=m"(saved)        \
-      : "0"(b), "u"(a), "m"(kCalcControlWord) \
+#define DISCALC_X87_BINARY_SEQUENCE(insn, clear) \
+  asm volatile(                                  \
+      "fnstcw %2\n\t"                            \
+      "fldcw %5\n\t" clear insn                  \
+      "\n\t"                                     \
+      "fnstsw %w1\n\t" clear "fldcw %2"          \
+      : "=t"(r), "=a"(sw), "=m"(saved)           \
+      : "0"(b), "u"(a), "m"(kCalcControlWord)    \
       : "st(1)")
 
 #define DISCALC_X87_BINARY(insn)                                \
@@ -53,12 +43,12 @@ thread_local int flag_scopes __attribute__((tls_model("initial-exec"))) = 0;
   std::uint16_t sw;                                             \
   std::uint16_t saved;                                          \
   if (flag_scopes != 0) {                                       \
-    DISCALC_X87_BINARY_KEEPING(insn);                           \
+    DISCALC_X87_BINARY_SEQUENCE(insn, DISCALC_X87_KEEP);        \
     if ((sw & kUnmaskedFaults) != 0) {                          \
-      DISCALC_X87_BINARY_CLEARING(insn);                        \
+      DISCALC_X87_BINARY_SEQUENCE(insn, DISCALC_X87_CLEAR);     \
     }                                                           \
   } else {                                                      \
-    DISCALC_X87_BINARY_CLEARING(insn);                          \
+    DISCALC_X87_BINARY_SEQUENCE(insn, DISCALC_X87_CLEAR);       \
   }                                                             \
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags)); \
   return r
@@ -109,10 +99,10 @@ Extended RoundToIntegral(Extended a, std::uint16_t& flags) noexcept {
   std::uint16_t sw;
   std::uint16_t saved;
   if (flag_scopes != 0) {
-    DISCALC_X87_ROUND("");
-    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_ROUND("fnclex\n\t");
+    DISCALC_X87_ROUND(DISCALC_X87_KEEP);
+    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_ROUND(DISCALC_X87_CLEAR);
   } else {
-    DISCALC_X87_ROUND("fnclex\n\t");
+    DISCALC_X87_ROUND(DISCALC_X87_CLEAR);
   }
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags));
   return r;
@@ -123,10 +113,10 @@ double ToDouble(Extended a, std::uint16_t& flags) noexcept {
   std::uint16_t sw;
   std::uint16_t saved;
   if (flag_scopes != 0) {
-    DISCALC_X87_TO_DOUBLE("");
-    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_TO_DOUBLE("fnclex\n\t");
+    DISCALC_X87_TO_DOUBLE(DISCALC_X87_KEEP);
+    if ((sw & kUnmaskedFaults) != 0) DISCALC_X87_TO_DOUBLE(DISCALC_X87_CLEAR);
   } else {
-    DISCALC_X87_TO_DOUBLE("fnclex\n\t");
+    DISCALC_X87_TO_DOUBLE(DISCALC_X87_CLEAR);
   }
   flags = static_cast<std::uint16_t>(flags | (sw & kAllFlags));
   return d;
