@@ -126,31 +126,33 @@ double ToDouble(Extended a, std::uint16_t& flags) noexcept {
 
 namespace unchecked {
 
+// No status word is read: inside a FlagScope nothing needs clearing before, and what the
+// instruction sets stands until the scope ends or the next operation that reads the word.
+#define DISCALC_X87_UNCHECKED_MUL(clear)      \
+  asm volatile(                               \
+      "fnstcw %1\n\t"                         \
+      "fldcw %4\n\t"                          \
+      "fmulp\n\t" clear "fldcw %1"            \
+      : "=t"(r), "=m"(saved)                  \
+      : "0"(b), "u"(a), "m"(kCalcControlWord) \
+      : "st(1)")
+
+#define DISCALC_X87_UNCHECKED_ROUND(clear) \
+  asm volatile(                            \
+      "fnstcw %1\n\t"                      \
+      "fldcw %3\n\t"                       \
+      "frndint\n\t" clear "fldcw %1"       \
+      : "=t"(r), "=m"(saved)               \
+      : "0"(a), "m"(kCalcControlWord))
+
 Extended Mul(Extended a, Extended b) noexcept {
   Extended r;
   std::uint16_t saved;
   if (flag_scopes != 0) {
-    // No status word is read, so nothing needs clearing before; what the product sets stands
-    // until the scope ends or the next operation that reads the word clears it.
-    asm volatile(
-        "fnstcw %1\n\t"
-        "fldcw %4\n\t"
-        "fmulp\n\t"
-        "fldcw %1"
-        : "=t"(r), "=m"(saved)
-        : "0"(b), "u"(a), "m"(kCalcControlWord)
-        : "st(1)");
-    return r;
+    DISCALC_X87_UNCHECKED_MUL(DISCALC_X87_KEEP);
+  } else {
+    DISCALC_X87_UNCHECKED_MUL(DISCALC_X87_CLEAR);
   }
-  asm volatile(
-      "fnstcw %1\n\t"
-      "fldcw %4\n\t"
-      "fmulp\n\t"
-      "fnclex\n\t"
-      "fldcw %1"
-      : "=t"(r), "=m"(saved)
-      : "0"(b), "u"(a), "m"(kCalcControlWord)
-      : "st(1)");
   return r;
 }
 
@@ -158,23 +160,10 @@ Extended RoundToIntegral(Extended a) noexcept {
   Extended r;
   std::uint16_t saved;
   if (flag_scopes != 0) {
-    asm volatile(
-        "fnstcw %1\n\t"
-        "fldcw %3\n\t"
-        "frndint\n\t"
-        "fldcw %1"
-        : "=t"(r), "=m"(saved)
-        : "0"(a), "m"(kCalcControlWord));
-    return r;
+    DISCALC_X87_UNCHECKED_ROUND(DISCALC_X87_KEEP);
+  } else {
+    DISCALC_X87_UNCHECKED_ROUND(DISCALC_X87_CLEAR);
   }
-  asm volatile(
-      "fnstcw %1\n\t"
-      "fldcw %3\n\t"
-      "frndint\n\t"
-      "fnclex\n\t"
-      "fldcw %1"
-      : "=t"(r), "=m"(saved)
-      : "0"(a), "m"(kCalcControlWord));
   return r;
 }
 
