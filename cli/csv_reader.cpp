@@ -21,10 +21,11 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
-// Bit i set where byte i of the block at `p` is a comma, a line feed or a double quote: the bytes
-// that end a cell or a line, or make it one for the byte-by-byte reading.
+// A comma, a line feed or a double quote: the bytes that end a cell or a line, or make it one for
+// the byte-by-byte reading.
 bool IsSpecial(char c) noexcept { return c == ',' || c == '\n' || c == '"'; }
 
+// Bit i set where byte i of the `n` bytes (or the block of kBlock) at `p` is special.
 std::uint32_t SpecialBytes(const char* p, std::size_t n) noexcept {
   std::uint32_t found = 0;
   for (std::size_t i = 0; i < n; ++i) found |= IsSpecial(p[i]) ? std::uint32_t{1} << i : 0;
@@ -43,24 +44,25 @@ std::uint32_t SpecialBytes(const char* p) noexcept {
 #endif
 }
 
+// Copies `n` bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two words that may overlap.
+template <typename Word>
+void CopyHeadAndTail(char* to, const char* from, std::size_t n) noexcept {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies `n` bytes, without a call for a cell of up to 16 bytes (most are shorter).
 inline void CopyBytes(char* to, const char* from, std::size_t n) noexcept {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    CopyHeadAndTail<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyHeadAndTail<std::uint32_t>(to, from, n);
   } else if (n > 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];

@@ -3,10 +3,10 @@
 #include "cli/report.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "cli/json_line.h"
@@ -17,31 +17,6 @@
 
 namespace discalc::cli {
 namespace {
-
-// A date field's Text(separator) without a string of its own: its eight cells as shown, with
-// `separator` in both separator cells (date_field.h).
-class DateFieldText {
- public:
-  DateFieldText(const DateField& field, char separator) {
-    const std::string& shown = field.Shown();
-    if (shown.size() != sizeof cells_) {
-      text_ = field.Text(separator);
-      view_ = text_;
-      return;
-    }
-    std::memcpy(cells_, shown.data(), sizeof cells_);
-    cells_[2] = cells_[5] = separator;
-    view_ = std::string_view(cells_, sizeof cells_);
-  }
-  DateFieldText(const DateFieldText&) = delete;
-  DateFieldText& operator=(const DateFieldText&) = delete;
-  std::string_view View() const noexcept { return view_; }
-
- private:
-  char cells_[DateField::kCells];
-  std::string text_;  // only should the field not hold its eight cells
-  std::string_view view_;
-};
 
 // The field text that the mode wrote, or nullptr for no mode or a failed run.
 const std::string* ResultText(const RunOutcome& outcome, std::string& date_text) {
@@ -327,8 +302,10 @@ class CsvRow {
   // The five field texts, in the order of the header's columns.
   void FieldTexts(const CalculatorFields& fields) {
     const char separator = LocaleDateSeparator();
-    Text(DateFieldText(fields.MaskEdit2, separator).View());
-    Text(DateFieldText(fields.MaskEdit3, separator).View());
+    for (const DateField* field : {&fields.MaskEdit2, &fields.MaskEdit3}) {
+      const std::array<char, DateField::kCells> cells = field->TextCells(separator);
+      Text(std::string_view(cells.data(), cells.size()));
+    }
     Text(fields.MaskEdit1);
     Text(fields.MaskEdit4);
     Text(fields.Edit1);

@@ -76,10 +76,16 @@ DateField::DateField(char separator) : shown_(BlankTemplate(separator)), saved_(
 std::string DateField::Text() const { return Text(LocaleDateSeparator()); }
 
 std::string DateField::Text(char separator) const {
-  std::string text = shown_;
-  text[kFirstSeparatorCell] = separator;
-  text[kSecondSeparatorCell] = separator;
-  return text;
+  const std::array<char, kCells> cells = TextCells(separator);
+  return std::string(cells.data(), cells.size());
+}
+
+std::array<char, DateField::kCells> DateField::TextCells(char separator) const noexcept {
+  std::array<char, kCells> cells;
+  std::copy_n(shown_.data(), kCells, cells.data());  // the field never changes its length
+  cells[kFirstSeparatorCell] = separator;
+  cells[kSecondSeparatorCell] = separator;
+  return cells;
 }
 
 void DateField::SetText(std::string_view text) { SetText(text, LocaleDateSeparator()); }

@@ -54,6 +54,7 @@
 // The plain forms read the program-wide date separator at the call; the others take it.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ class DateField {
 
   std::string Text() const;
   std::string Text(char separator) const;
+  // Text(separator) as eight characters of their own, without a string.
+  std::array<char, kCells> TextCells(char separator) const noexcept;
   void SetText(std::string_view text);
   void SetText(std::string_view text, char separator);
 
