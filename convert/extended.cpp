@@ -5,6 +5,9 @@
 #include "convert/failures.h"
 
 namespace discalc::ext {
+
+#if !DISCALC_SOFT_EXTENDED
+
 namespace {
 
 // All six faults masked, 64-bit precision control, round to nearest.
@@ -169,6 +172,67 @@ Extended RoundToIntegral(Extended a) noexcept {
 
 }  // namespace unchecked
 
+std::uint16_t PendingFlags() noexcept {
+  std::uint16_t sw;
+  asm volatile("fnstsw %w0" : "=a"(sw));
+  return static_cast<std::uint16_t>(sw & kAllFlags);
+}
+
+std::uint16_t ControlWord() noexcept {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+#endif
+
+#if DISCALC_SOFT_EXTENDED
+
+// Without an x87 unit nothing stands between operations: every operation reports its own
+// flags, and a scope has nothing to clear.
+FlagScope::FlagScope() noexcept = default;
+FlagScope::~FlagScope() = default;
+
+namespace quiet {
+Extended Add(Extended a, Extended b, std::uint16_t& flags) noexcept {
+  return soft::Add(a, b, flags);
+}
+Extended Sub(Extended a, Extended b, std::uint16_t& flags) noexcept {
+  return soft::Sub(a, b, flags);
+}
+Extended Mul(Extended a, Extended b, std::uint16_t& flags) noexcept {
+  return soft::Mul(a, b, flags);
+}
+Extended Div(Extended a, Extended b, std::uint16_t& flags) noexcept {
+  return soft::Div(a, b, flags);
+}
+Extended RoundToIntegral(Extended a, std::uint16_t& flags) noexcept {
+  return soft::RoundToIntegral(a, flags);
+}
+double ToDouble(Extended a, std::uint16_t& flags) noexcept { return soft::ToDouble(a, flags); }
+}  // namespace quiet
+
+namespace unchecked {
+Extended Mul(Extended a, Extended b) noexcept {
+  std::uint16_t flags = 0;
+  return soft::Mul(a, b, flags);
+}
+Extended RoundToIntegral(Extended a) noexcept {
+  std::uint16_t flags = 0;
+  return soft::RoundToIntegral(a, flags);
+}
+double ToDouble(Extended a) noexcept {
+  std::uint16_t flags = 0;
+  return soft::ToDouble(a, flags);
+}
+}  // namespace unchecked
+
+std::uint16_t PendingFlags() noexcept { return 0; }
+
+std::uint16_t ControlWord() noexcept { return 0x037F; }
+
+#endif
+
 void RaiseFaults(std::uint16_t flags) {
   if ((flags & kUnmaskedFaults) == 0) return;
   if (flags & kInvalid) RaiseInvalidOp();
@@ -196,18 +260,6 @@ double ToDouble(Extended a) {
   double d = quiet::ToDouble(a, flags);
   RaiseFaults(flags);
   return d;
-}
-
-std::uint16_t PendingFlags() noexcept {
-  std::uint16_t sw;
-  asm volatile("fnstsw %w0" : "=a"(sw));
-  return static_cast<std::uint16_t>(sw & kAllFlags);
-}
-
-std::uint16_t ControlWord() noexcept {
-  std::uint16_t cw;
-  asm volatile("fnstcw %0" : "=m"(cw));
-  return cw;
 }
 
 }  // namespace discalc::ext

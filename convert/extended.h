@@ -22,16 +22,65 @@
 //   ext::ToDouble(1e-400L) == 0.0 underflow is silent
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "convert/extended_bits.h"
+
+// Where the x87 unit is absent, or with DISCALC_EMULATED_EXTENDED on x86 too, the values are
+// SoftExtended: the same 80-bit format and the same operations, computed with GNU MPFR
+// (convert/soft_extended.h), bit for bit and flag for flag those of the x87 unit.
+#if defined(DISCALC_EMULATED_EXTENDED) || !(defined(__x86_64__) || defined(__i386__))
+#define DISCALC_SOFT_EXTENDED 1
+#include "convert/soft_extended.h"
+#else
+#define DISCALC_SOFT_EXTENDED 0
+#endif
+
 namespace discalc {
+
+#if DISCALC_SOFT_EXTENDED
+
+using Extended = SoftExtended;
+
+inline constexpr ExtendedBits BitsOf(Extended x) noexcept { return x.Bits(); }
+
+inline constexpr Extended FromBits(std::uint64_t significand,
+                                   std::uint16_t sign_exponent) noexcept {
+  return SoftExtended::FromBits(significand, sign_exponent);
+}
+
+#else
 
 using Extended = long double;
 
 static_assert(std::numeric_limits<Extended>::digits == 64,
-              "the calculation needs the x87 80-bit extended format (x86-64 long double)");
+              "the x87 80-bit extended format (x86 long double)");
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384);
+
+// The ten bytes of the value as the x87 unit stores them, then the padding of a long double.
+inline ExtendedBits BitsOf(Extended x) noexcept {
+  ExtendedBits bits;
+  std::memcpy(&bits.significand, &x, sizeof bits.significand);
+  std::memcpy(&bits.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8,
+              sizeof bits.sign_exponent);
+  return bits;
+}
+
+inline constexpr Extended FromBits(std::uint64_t significand,
+                                   std::uint16_t sign_exponent) noexcept {
+  struct Layout {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    unsigned char padding[sizeof(Extended) - 10];
+  };
+  static_assert(sizeof(Layout) == sizeof(Extended));
+  return std::bit_cast<Extended>(Layout{significand, sign_exponent, {}});
+}
+
+#endif
 
 namespace ext {
 
@@ -94,6 +143,12 @@ double ToDouble(Extended a, std::uint16_t& flags) noexcept;
 namespace unchecked {
 Extended Mul(Extended a, Extended b) noexcept;
 Extended RoundToIntegral(Extended a) noexcept;
+// The double nearest to `a` (an infinity past the largest), for a caller that checks the result.
+#if DISCALC_SOFT_EXTENDED
+double ToDouble(Extended a) noexcept;
+#else
+inline double ToDouble(Extended a) noexcept { return static_cast<double>(a); }
+#endif
 }  // namespace unchecked
 
 // Raises the failure kind of the first unmasked fault in `flags` (invalid operation first, then

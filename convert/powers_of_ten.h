@@ -13,43 +13,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "convert/extended.h"
 
 namespace discalc {
-
-// The parts of an x87 extended value: the 64-bit significand with its explicit integer bit, and
-// the sign bit with the 15-bit biased exponent. Reading values through their bits keeps the x87
-// unit out of classifying and comparing them (a comparison on a subnormal sets the denormal
-// flag).
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-
-  static constexpr std::uint16_t kSignBit = 0x8000;
-  static constexpr std::uint16_t kExponentMask = 0x7FFF;
-  static constexpr int kBias = 16383;
-  static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-
-  int ExponentField() const noexcept { return sign_exponent & kExponentMask; }
-  bool Negative() const noexcept { return (sign_exponent & kSignBit) != 0; }
-};
-
-inline ExtendedBits BitsOf(Extended x) noexcept {
-  ExtendedBits bits;
-  std::memcpy(&bits.significand, &x, sizeof bits.significand);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8,
-              sizeof bits.sign_exponent);
-  return bits;
-}
-
-inline Extended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) noexcept {
-  Extended x = 0;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  return x;
-}
 
 namespace powers_of_ten {
 

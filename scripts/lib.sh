@@ -7,7 +7,7 @@ discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The Debian packages every build needs.
 # shellcheck disable=SC2034
-discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libmpfr-dev)
 
 # The window's: Qt 6 Widgets with its X11 platform plugin, the fonts that stand in for the form's
 # "MS Sans Serif" (DejaVu Sans) and "Arial" (Liberation Sans), Qt Linguist's tools for the English
