@@ -143,29 +143,27 @@ class Patterns {
   }
 
   // A second operand near `a`: the same exponent, or one apart by up to 70 (cancellation,
-  // alignment shifts), or mirrored about the bias (products and quotients near the range's edges).
+  // alignment shifts), or placed so that the product or the quotient lies near 1, near the least
+  // normal value (tininess after rounding) or near the largest value.
   Bits Near(const Bits& a) {
     Bits b = Any();
     const int field = a.ExponentField();
-    switch (random_() % 5) {
+    const int jitter = static_cast<int>(random_() % 5) - 2;
+    int moved = -1;
+    switch (random_() % 8) {
       case 0: b.significand = a.significand ^ (random_() >> (random_() % 64)); [[fallthrough]];
-      case 1: b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kS) | field); break;
-      case 2: {
-        const int moved = field + static_cast<int>(random_() % 141) - 70;
-        if (moved >= 0 && moved <= 0x7FFF) {
-          b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kS) | moved);
-        }
-        break;
-      }
-      case 3: {
-        const int mirrored = 2 * 0x3FFF - field + static_cast<int>(random_() % 5) - 2;
-        if (mirrored >= 0 && mirrored <= 0x7FFF) {
-          b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kS) | mirrored);
-        }
-        break;
-      }
+      case 1: moved = field; break;
+      case 2: moved = field + static_cast<int>(random_() % 141) - 70; break;
+      case 3: moved = 2 * Bits::kBias - field + jitter; break;       // a * b near 1
+      case 4: moved = Bits::kBias + 1 - field + jitter; break;       // a * b near 2^-16382
+      case 5: moved = field + Bits::kBias - 1 + jitter; break;       // a / b near 2^-16382
+      case 6: moved = Bits::kBias + 0x7FFE - field + jitter; break;  // a * b near the top
       default: break;
     }
+    if (moved >= 0 && moved <= 0x7FFF) {
+      b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & kS) | moved);
+    }
+    if ((random_() & 3) == 0) b.significand = ~std::uint64_t{0} ^ (random_() % 16);  // carries
     return b;
   }
 
