@@ -22,7 +22,7 @@ std::optional<DateValue> ReadDate(const DateField& field, int year) {
 std::optional<double> ReadInput(const std::string& text) {
   Extended value = 0;
   if (!TryParseFloatText(text, LocaleDecimalSeparator(), value)) return std::nullopt;
-  const double rounded = static_cast<double>(value);
+  const double rounded = ext::unchecked::ToDouble(value);
   if (!std::isfinite(rounded)) return std::nullopt;
   return rounded;
 }

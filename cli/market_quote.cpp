@@ -9,6 +9,7 @@
 #include "cli/number_output.h"
 #include "cli/option_error.h"
 #include "convert/date_text.h"
+#include "convert/extended.h"
 #include "convert/failures.h"
 #include "convert/number_text.h"
 #include "platform/clock.h"
@@ -29,7 +30,7 @@ double ReadRate(std::string text) {
   const char separator = LocaleDecimalSeparator();
   ReplaceDecimalSeparator(text, std::string_view(&separator, 1));
   try {
-    return static_cast<double>(ParseFloatText(text, separator));
+    return ext::unchecked::ToDouble(ParseFloatText(text, separator));
   } catch (const EConvertError& failure) {
     throw OptionError("--rate", failure.Message());
   }

@@ -77,11 +77,11 @@ std::optional<DateValue> FieldDate(const DateField& field, const FilledDate& fil
 std::optional<double> ReadNumber(const std::string& text, char separator) {
   Extended value = 0;
   if (!TryParseFloatText(text, separator, value)) return std::nullopt;
-  // Half an ulp above the largest double: from there on the value rounds to infinity, which the
+  // From half an ulp above the largest double on, a (finite) value rounds to infinity, which the
   // calculator refuses as an overflow.
-  constexpr Extended kOverflowBound = 0x1.fffffffffffff8p1023L;
-  if (!(value < kOverflowBound && value > -kOverflowBound)) return std::nullopt;
-  return static_cast<double>(value);
+  const double rounded = ext::unchecked::ToDouble(value);
+  if (std::isinf(rounded)) return std::nullopt;
+  return rounded;
 }
 
 std::optional<double> ReadInput(const std::string& text) {

@@ -92,10 +92,11 @@ void WriteTable(std::FILE* out, const char* name, const char* count, int step, i
   for (int i = 0; i < entries; ++i) {
     const int k = i * step;
     const ExtendedBits bits = NearestExtended(power);
-    // 16383 + exponent is the biased exponent; the literal carries the unbiased one.
-    std::fprintf(out, "    0x%016llXp%+dL,  // 10^%d, biased exponent %d\n",
-                 static_cast<unsigned long long>(bits.significand), bits.exponent - 63, k,
-                 16383 + bits.exponent);
+    // The bit pattern itself, the same on every machine: the significand and the biased
+    // exponent 16383 + exponent (positive, so the sign bit is clear).
+    std::fprintf(out, "    FromBits(0x%016llXu, 0x%04X),  // 10^%d = 0x%016llXp%+d\n",
+                 static_cast<unsigned long long>(bits.significand), 16383 + bits.exponent, k,
+                 static_cast<unsigned long long>(bits.significand), bits.exponent - 63);
     for (int j = 0; j < step; ++j) power.MultiplyBy(10);
   }
   std::fprintf(out, "};\n\n");

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bit>
-#include <cmath>
 
 namespace discalc {
 
@@ -134,8 +133,10 @@ Extended ScaleByPowerOfTen(Extended value, std::int64_t k, std::uint16_t& flags)
   using powers_of_ten::kMedium;
   using powers_of_ten::kSmall;
   if (k == 0) return value;
-  if (k < powers_of_ten::kZeroBelow) return std::copysign(0.0L, value);  // a sign-bit copy only
   const ExtendedBits bits = BitsOf(value);
+  if (k < powers_of_ten::kZeroBelow) {  // a zero of the value's sign
+    return FromBits(0, static_cast<std::uint16_t>(bits.sign_exponent & ExtendedBits::kSignBit));
+  }
   if (bits.significand == 0 && bits.ExponentField() == 0) return value;  // a zero stays itself
   if (k >= -kLargestExactPower && k <= kLargestExactPower) {
     Extended result;
