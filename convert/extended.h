@@ -162,6 +162,24 @@ Extended Mul(Extended a, Extended b);
 Extended Div(Extended a, Extended b);
 double ToDouble(Extended a);
 
+// The classes of a value, from its bits alone, so that classifying sets no flag. As the x87
+// unit takes them, the encodings that it refuses as operands (unnormals, pseudo-NaNs and
+// pseudo-infinities) count as NaNs; the denormals and pseudo-denormals as finite.
+inline bool IsInf(Extended x) noexcept {
+  const ExtendedBits b = BitsOf(x);
+  return b.ExponentField() == ExtendedBits::kExponentMask &&
+         b.significand == ExtendedBits::kIntegerBit;
+}
+inline bool IsNan(Extended x) noexcept {
+  const ExtendedBits b = BitsOf(x);
+  const int field = b.ExponentField();
+  const bool integer_bit = (b.significand & ExtendedBits::kIntegerBit) != 0;
+  if (field == ExtendedBits::kExponentMask) return b.significand != ExtendedBits::kIntegerBit;
+  return field != 0 && !integer_bit;
+}
+inline bool IsFinite(Extended x) noexcept { return !IsInf(x) && !IsNan(x); }
+inline bool SignBit(Extended x) noexcept { return BitsOf(x).Negative(); }
+
 // The x87 status word's fault bits as they stand; for tests that check nothing leaked.
 std::uint16_t PendingFlags() noexcept;
 // The x87 control word as it stands; for tests that check nothing leaked.

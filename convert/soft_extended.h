@@ -20,6 +20,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 
 #include "convert/extended_bits.h"
 
@@ -68,6 +69,10 @@ class SoftExtended {
                                                 (ExtendedBits::kBias + 63 - shift));
   }
 
+  // No silent rounding of a machine's long double (IEEE quad, double-double or plain double
+  // elsewhere): a value of the format comes from its bits, a double or an integer.
+  SoftExtended(long double) = delete;
+
   static constexpr SoftExtended FromBits(std::uint64_t significand,
                                          std::uint16_t sign_exponent) noexcept {
     SoftExtended x;
@@ -110,3 +115,47 @@ double ToDouble(SoftExtended a, std::uint16_t& flags) noexcept;                 
 
 }  // namespace soft
 }  // namespace discalc
+
+// The limits of the x87 extended format, as those of an x86 long double.
+template <>
+class std::numeric_limits<discalc::SoftExtended> {
+  using T = discalc::SoftExtended;
+  using Bits = discalc::ExtendedBits;
+
+ public:
+  static constexpr bool is_specialized = true;
+  static constexpr bool is_signed = true;
+  static constexpr bool is_integer = false;
+  static constexpr bool is_exact = false;
+  static constexpr bool has_infinity = true;
+  static constexpr bool has_quiet_NaN = true;
+  static constexpr bool has_signaling_NaN = true;
+  static constexpr std::float_denorm_style has_denorm = std::denorm_present;
+  static constexpr bool has_denorm_loss = false;
+  static constexpr std::float_round_style round_style = std::round_to_nearest;
+  static constexpr bool is_iec559 = true;
+  static constexpr bool is_bounded = true;
+  static constexpr bool is_modulo = false;
+  static constexpr int digits = 64;
+  static constexpr int digits10 = 18;
+  static constexpr int max_digits10 = 21;
+  static constexpr int radix = 2;
+  static constexpr int min_exponent = -16381;
+  static constexpr int min_exponent10 = -4931;
+  static constexpr int max_exponent = 16384;
+  static constexpr int max_exponent10 = 4932;
+  static constexpr bool traps = false;
+  static constexpr bool tinyness_before = false;
+
+  static constexpr T min() noexcept { return T::FromBits(Bits::kIntegerBit, 1); }
+  static constexpr T max() noexcept { return T::FromBits(~std::uint64_t{0}, 0x7FFE); }
+  static constexpr T lowest() noexcept { return -max(); }
+  static constexpr T epsilon() noexcept { return T::FromBits(Bits::kIntegerBit, Bits::kBias - 63); }
+  static constexpr T round_error() noexcept {
+    return T::FromBits(Bits::kIntegerBit, Bits::kBias - 1);
+  }
+  static constexpr T infinity() noexcept { return T::FromBits(Bits::kIntegerBit, 0x7FFF); }
+  static constexpr T quiet_NaN() noexcept { return T::FromBits(0xC000000000000000u, 0x7FFF); }
+  static constexpr T signaling_NaN() noexcept { return T::FromBits(0xA000000000000000u, 0x7FFF); }
+  static constexpr T denorm_min() noexcept { return T::FromBits(1, 0); }
+};
