@@ -17,12 +17,12 @@
 namespace discalc {
 namespace {
 
-constexpr Extended kHundred = 100.0L;
-constexpr Extended kDaysPerYear = 365.0L;
-constexpr Extended kHundredDaysPerYear = 36500.0L;
-// The extended value nearest to one hundredth: the literal is rounded to the 64-bit significand,
-// unlike the double 0.01 widened to extended.
-constexpr Extended kOneHundredth = 0.01L;
+constexpr Extended kHundred = 100;
+constexpr Extended kDaysPerYear = 365;
+constexpr Extended kHundredDaysPerYear = 36500;
+// The extended value nearest to one hundredth, 0xA3D70A3D70A3D70Ap-70 (the bits after the 64th
+// begin 0011...: rounded down), unlike the double 0.01 widened to extended.
+constexpr Extended kOneHundredth = FromBits(0xA3D70A3D70A3D70Au, 0x3FF8);
 
 // An edit field's text is replaced whole, and only when it changes.
 void SetEditText(std::string& field, std::string_view text) {

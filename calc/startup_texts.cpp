@@ -11,7 +11,7 @@ namespace discalc {
 
 StartupTexts FirstActivationTexts() {
   const DateValue today = CurrentDate();
-  const DateValue tomorrow = ext::ToDouble(ext::Add(today, 1.0L));
+  const DateValue tomorrow = ext::ToDouble(ext::Add(today, 1));
   return {FieldDateText(today), FieldDateText(tomorrow), std::string(kStartupDecimals)};
 }
 

@@ -87,8 +87,8 @@ long double AsLongDouble(Extended x) {
   if (ext::IsNan(x)) return std::numeric_limits<long double>::quiet_NaN();
   if (ext::IsInf(x)) return sign * std::numeric_limits<long double>::infinity();
   const int field = bits.ExponentField() == 0 ? 1 : bits.ExponentField();
-  return sign * std::ldexp(static_cast<long double>(bits.significand),
-                           field - ExtendedBits::kBias - 63);
+  return sign *
+         std::ldexp(static_cast<long double>(bits.significand), field - ExtendedBits::kBias - 63);
 }
 
 #else

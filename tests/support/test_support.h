@@ -58,6 +58,4 @@ inline void PrintTo(SoftExtended x, std::ostream* out) { *out << testing::Extend
 }  // namespace discalc
 #endif
 
-namespace discalc::testing {
-
-}  // namespace discalc::testing
+namespace discalc::testing {}  // namespace discalc::testing
