@@ -4,6 +4,9 @@
 
 #include "convert/failures.h"
 
+#include <cmath>
+#include <limits>
+
 namespace discalc::ext {
 
 #if !DISCALC_SOFT_EXTENDED
@@ -232,6 +235,20 @@ std::uint16_t PendingFlags() noexcept { return 0; }
 std::uint16_t ControlWord() noexcept { return 0x037F; }
 
 #endif
+
+long double ToLongDouble(Extended x) noexcept {
+#if DISCALC_SOFT_EXTENDED
+  if (IsNan(x)) return std::numeric_limits<long double>::quiet_NaN();
+  const ExtendedBits bits = BitsOf(x);
+  const long double sign = bits.Negative() ? -1.0L : 1.0L;
+  if (IsInf(x)) return sign * std::numeric_limits<long double>::infinity();
+  const int field = bits.ExponentField() == 0 ? 1 : bits.ExponentField();  // a denormal's too
+  return sign *
+         std::ldexp(static_cast<long double>(bits.significand), field - ExtendedBits::kBias - 63);
+#else
+  return x;
+#endif
+}
 
 void RaiseFaults(std::uint16_t flags) {
   if ((flags & kUnmaskedFaults) == 0) return;

@@ -180,6 +180,11 @@ inline bool IsNan(Extended x) noexcept {
 inline bool IsFinite(Extended x) noexcept { return !IsInf(x) && !IsNan(x); }
 inline bool SignBit(Extended x) noexcept { return BitsOf(x).Negative(); }
 
+// The value as the machine's long double (exact where that has 64 bits or more and the x87 range:
+// x86, IEEE quad), for tests and harnesses that check a result against an estimate of their own.
+// The calculation never uses it.
+long double ToLongDouble(Extended x) noexcept;
+
 // The x87 status word's fault bits as they stand; for tests that check nothing leaked.
 std::uint16_t PendingFlags() noexcept;
 // The x87 control word as it stands; for tests that check nothing leaked.

@@ -156,7 +156,8 @@ void PlainCalculate(CalculatorFields& f, const RegistrySetup& setup, int& step) 
       double d;
       if (invested) {
         const double a = ToDouble(Mul(Mul(t, y), 100));
-        d = ToDouble(Div(a, Add(Mul(0.01L, a), 36500)));
+        constexpr Extended kOneHundredth = FromBits(0xA3D70A3D70A3D70Au, 0x3FF8);  // nearest 0.01
+        d = ToDouble(Div(a, Add(Mul(kOneHundredth, a), 36500)));
       } else {
         d = ToDouble(Div(Mul(t, y), 365));
       }

@@ -47,13 +47,10 @@ Extended ValueFrom(discalc::fuzz::FuzzInput& in, bool extended) {
   } else {
     significand |= kIntegerBit;
   }
-  Extended x = 0;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  return x;
+  return discalc::FromBits(significand, sign_exponent);
 }
 
-void CheckScientific(const std::string& text, std::string_view body, Extended a, bool negative,
+void CheckScientific(const std::string& text, std::string_view body, long double a, bool negative,
                      std::size_t digits) {
   Check(body.size() == digits + 8, "scientific text of the wrong length", text);
   Check(body[0] == (negative ? '-' : ' '), "scientific text with the wrong sign", text);
@@ -93,7 +90,8 @@ void CheckScientific(const std::string& text, std::string_view body, Extended a,
         text);
 }
 
-void CheckFixed(const std::string& text, std::string_view body, Extended a, bool negative, int d) {
+void CheckFixed(const std::string& text, std::string_view body, long double a, bool negative,
+                int d) {
   std::string_view digits = body;
   if (negative) {
     Check(!digits.empty() && digits[0] == '-', "a negative value written without its sign", text);
@@ -144,16 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(text.size() <= 255, "a text longer than 255 characters", text);
 
   const std::size_t w = static_cast<std::size_t>(std::clamp(width, 0, 255));
-  const bool negative = std::signbit(value);
-  if (std::isnan(value) || std::isinf(value)) {
-    const std::string_view expected = std::isnan(value) ? "NAN" : negative ? "-INF" : "INF";
+  const bool negative = ext::SignBit(value);
+  if (!ext::IsFinite(value)) {
+    const std::string_view expected = ext::IsNan(value) ? "NAN" : negative ? "-INF" : "INF";
     Check(text.size() == std::max(w, expected.size()) && text.ends_with(expected) &&
               text.find_first_not_of(' ') == text.size() - expected.size(),
           "an infinity or NaN not written as such", text);
     return 0;
   }
 
-  const Extended a = std::fabs(value);
+  // The checks estimate with the machine's long double, which holds every extended value on x86
+  // and where it is IEEE quad.
+  const long double a = std::fabs(ext::ToLongDouble(value));
   const bool scientific = decimals < 0 || a >= 0x1p120L;
   const int digits = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{width} - 8, 2, 18));
   // A scientific body starts with a blank when the value has no sign; a fixed one never does.

@@ -76,9 +76,14 @@ struct FpEnvironment {
 };
 
 // fnstenv masks every fault as a side effect; fldenv puts the environment back as it was.
+// Without an x87 unit there is no such state: an empty register stack and no flag.
 [[gnu::noinline]] FpEnvironment ReadFpEnvironment() noexcept {
-  FpEnvironment env;
+  FpEnvironment env{};
+#if defined(__x86_64__) || defined(__i386__)
   asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(env));
+#else
+  env.tag_word = 0xFFFF;
+#endif
   return env;
 }
 
@@ -99,7 +104,9 @@ std::uint16_t FpControlWord() noexcept { return ext::ControlWord(); }
 void CheckFpEnvironmentBefore() {
   // The harness's own checks (strtold, comparisons, pow) may leave flags of their own; only what
   // the call leaves counts.
+#if defined(__x86_64__) || defined(__i386__)
   asm volatile("fnclex");
+#endif
   CheckFpEnvironment("before the call", "the harness");
 }
 

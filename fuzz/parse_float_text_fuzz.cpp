@@ -95,12 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (digit_count > 4900) return 0;
 
   if (!outcome.failed) {
-    fuzz::Check(std::signbit(value) == reading.negative, "the sign of the text lost", text);
+    fuzz::Check(discalc::ext::SignBit(value) == reading.negative, "the sign of the text lost",
+                text);
   }
   if (reading.digits.empty() || reading.scale <= -5120) {
     // Zero digits, or a scale so small that the value is zero at once.
     fuzz::Check(!outcome.failed, "a zero text refused", text);
-    fuzz::Check(value == 0, "a zero text read as nonzero", text);
+    fuzz::Check(discalc::ext::ToLongDouble(value) == 0, "a zero text read as nonzero", text);
     return 0;
   }
 
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Check(outcome.failed, "a value beyond the extended range accepted", text);
   } else if (lead <= 4931) {
     fuzz::Check(!outcome.failed, "a valid text refused", text);
-    const long double magnitude = std::fabs(value);
+    const long double magnitude = std::fabs(discalc::ext::ToLongDouble(value));
     if (exact >= 1e-4920L) {
       const long double error = std::fabs(magnitude - exact) / exact;
       fuzz::Check(error <= tolerance, "a text read as a value too far from its own", text);

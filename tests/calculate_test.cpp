@@ -181,8 +181,8 @@ TEST_F(CalculateTest, OneHundredthIsTheNearestExtended) {
   // The product a = T * Y * 100 = 100 * 36500 is the one where 0.01 * a + 36500 is exactly 0; it
   // is so with the nearest extended to 1/100 (see ArithmeticFaults), whose value is that of the
   // correctly rounded extended division.
-  EXPECT_EQ(0.01L, ext::Div(1.0L, 100.0L));
-  EXPECT_NE(0.01L, static_cast<Extended>(0.01));
+  EXPECT_EQ(testing::X(0.01L), ext::Div(1, 100));
+  EXPECT_NE(testing::X(0.01L), static_cast<Extended>(0.01));
 }
 
 TEST_F(CalculateTest, RoundTripsThroughTheResultText) {

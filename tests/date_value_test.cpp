@@ -183,7 +183,7 @@ TEST(DateValue, TheTimeOfDayIsTheX87ProductRounded) {
   for (const DateValue value : values) {
     if (value == std::trunc(value)) continue;  // whole days take the integer path
     const Extended product = ext::unchecked::Mul(value, static_cast<Extended>(kMillisecondsPerDay));
-    const auto m = static_cast<std::int64_t>(ext::unchecked::RoundToIntegral(product));
+    const std::int64_t m = testing::IntegerOf(ext::unchecked::RoundToIntegral(product));
     const std::int64_t day_part = m / kMillisecondsPerDay;
     const std::int64_t time = (m < 0 ? -m : m) % kMillisecondsPerDay;
     const bool decodable = day_part >= kFirstDecodableDay && day_part <= kLastDecodableDay;

@@ -22,7 +22,10 @@
 namespace discalc {
 namespace {
 
+using testing::AsLongDouble;
 using testing::ExtendedHex;
+using testing::IntegerOf;
+using testing::X;
 
 using ::discalc::testing::Fails;
 using namespace std::string_literals;
@@ -166,40 +169,41 @@ TEST(ParseFloatText, AcceptsWithCommaSeparator) {
     Extended value;
   };
   const Row rows[] = {
-      {"12,5", 12.5L},
-      {"  12,5", 12.5L},
-      {"12,5  ", 12.5L},
-      {"+12,5", 12.5L},
-      {"-0,5", -0.5L},
-      {",5", 0.5L},
-      {"5,", 5.0L},
-      {",", 0.0L},  // the separator alone is a number
-      {"-,", -0.0L},
-      {"1e3", 1000.0L},
-      {"1E+03", 1000.0L},
-      {"1,5e2", 150.0L},
-      {"1e", 1.0L},  // no exponent digits: 0
-      {"1e+", 1.0L},
-      {"12,5e", 12.5L},
-      {"25e-1", 2.5L},
-      {"  20,055", 20.055L},  // a result of FormatFixed with "," for "."
-      {"0,1", 0.1L},
-      {"1e0000000000000000000005", 1e5L},  // zeros do not bring the exponent to 500
-      {"0e4999", 0.0L},                    // zero scales to zero without overflow
-      {"1e-4999", 0.0L},                   // underflow is accepted
-      {"007", 7.0L},
+      {"12,5", 12.5},
+      {"  12,5", 12.5},
+      {"12,5  ", 12.5},
+      {"+12,5", 12.5},
+      {"-0,5", -0.5},
+      {",5", 0.5},
+      {"5,", 5.0},
+      {",", 0.0},  // the separator alone is a number
+      {"-,", -0.0},
+      {"1e3", 1000.0},
+      {"1E+03", 1000.0},
+      {"1,5e2", 150.0},
+      {"1e", 1.0},  // no exponent digits: 0
+      {"1e+", 1.0},
+      {"12,5e", 12.5},
+      {"25e-1", 2.5},
+      {"  20,055", X(20.055L)},  // a result of FormatFixed with "," for "."
+      {"0,1", X(0.1L)},
+      {"1e0000000000000000000005", 1e5},  // zeros do not bring the exponent to 500
+      {"0e4999", 0.0},                    // zero scales to zero without overflow
+      {"1e-4999", 0.0},                   // underflow is accepted
+      {"007", 7.0},
       // The digits are kept exactly up to 2^64 - 1; the first digit past it is rounded (ties to
       // even), as every later one.
-      {"18446744073709551615", 18446744073709551615.0L},
-      {"18446744073709551616", 0x1p64L},
-      {"18446744073709551617", 0x1p64L},      // 2^64 + 1: a tie, down to the even 2^64
-      {"18446744073709551619", 0x1p64L + 4},  // 2^64 + 3: a tie, up to the even 2^64 + 4
+      {"18446744073709551615", X(18446744073709551615.0L)},
+      {"18446744073709551616", X(0x1p64L)},
+      {"18446744073709551617", X(0x1p64L)},  // 2^64 + 1: a tie, down to the even 2^64
+      {"18446744073709551619",
+       ext::Add(X(0x1p64L), 4)},  // 2^64 + 3: a tie, up to the even 2^64 + 4
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Visible(row.text));
     const Extended value = ParseFloatText(row.text, ',');
     EXPECT_EQ(value, row.value);
-    EXPECT_EQ(std::signbit(value), std::signbit(row.value));
+    EXPECT_EQ(ext::SignBit(value), ext::SignBit(row.value));
   }
 }
 
@@ -210,7 +214,7 @@ TEST(ParseFloatText, NegativeZero) {
     SCOPED_TRACE(Visible(text));
     const Extended value = ParseFloatText(text, ',');
     EXPECT_EQ(value, 0);
-    EXPECT_TRUE(std::signbit(value));
+    EXPECT_TRUE(ext::SignBit(value));
   }
 }
 
@@ -260,10 +264,10 @@ TEST(ParseFloatText, ExtremeExponents) {
   for (const char* text : {"1e400", "1e4932"}) {
     SCOPED_TRACE(text);
     const Extended value = ParseFloatText(text, ',');
-    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_TRUE(ext::IsFinite(value));
     EXPECT_THAT([&] { ext::ToDouble(value); }, Fails<EOverflow>("Floating point overflow"));
   }
-  EXPECT_LE(std::fabs(ParseFloatText("1e4932", ',') / 1e4932L - 1), 0x1p-61L);
+  EXPECT_LE(std::fabs(AsLongDouble(ParseFloatText("1e4932", ',')) / 1e4932L - 1), 0x1p-61L);
 
   // "1e-400" is a nonzero extended value that becomes 0 as a double, without a fault.
   const Extended tiny = ParseFloatText("1e-400", ',');
@@ -328,7 +332,7 @@ TEST(ParseFloatText, AgreesWithCorrectRoundingWhenOneOperationRounds) {
     std::string c_text = text;
     c_text[point] = '.';
     SCOPED_TRACE(text);
-    ASSERT_EQ(ParseFloatText(text, ','), std::strtold(c_text.c_str(), nullptr));
+    ASSERT_EQ(ParseFloatText(text, ','), X(std::strtold(c_text.c_str(), nullptr)));
   }
 }
 
@@ -375,10 +379,10 @@ TEST(ParseFloatText, LongDigitStringsRoundEachStepAsTheX87Does) {
 
 TEST(ParseFloatText, TextsOfAnyLength) {
   const std::string blanks(3 << 20, ' ');
-  EXPECT_EQ(ParseFloatText(blanks + "1,5" + blanks, ','), 1.5L);
-  EXPECT_EQ(ParseFloatText(std::string(3 << 20, '0') + "2,5", ','), 2.5L);
+  EXPECT_EQ(ParseFloatText(blanks + "1,5" + blanks, ','), 1.5);
+  EXPECT_EQ(ParseFloatText(std::string(3 << 20, '0') + "2,5", ','), 2.5);
   // Three million fraction digits: the count stays exact and the value scales to zero.
-  EXPECT_EQ(ParseFloatText("0," + std::string(3 << 20, '0') + "1", ','), 0.0L);
+  EXPECT_EQ(ParseFloatText("0," + std::string(3 << 20, '0') + "1", ','), 0.0);
 
   // The digits themselves pass the extended range: the accumulation overflows, so the text fails
   // even when a fraction would bring it back. Such texts are longer than a message may be.
@@ -390,7 +394,7 @@ TEST(ParseFloatText, TextsOfAnyLength) {
     EXPECT_THAT([&] { ParseFloatText(*text, ','); }, Fails<EConvertError>(kTooLong));
   }
   // 4932 digits stay in range, 4933 do not.
-  EXPECT_TRUE(std::isfinite(ParseFloatText("1" + std::string(4932, '0'), ',')));
+  EXPECT_TRUE(ext::IsFinite(ParseFloatText("1" + std::string(4932, '0'), ',')));
   const std::string past = "1" + std::string(4933, '0') + "e-4933";
   EXPECT_THAT([&] { ParseFloatText(past, ','); }, Fails<EConvertError>(kTooLong));
 }
@@ -414,7 +418,7 @@ TEST(TryParse, RefusalIsAResultNotAFailure) {
   ASSERT_TRUE(TryParseIntegerText("$FFFFFFFF", integer));
   EXPECT_EQ(integer, -1);
   ASSERT_TRUE(TryParseFloatText("12,5", ',', value));
-  EXPECT_EQ(value, 12.5L);
+  EXPECT_EQ(value, 12.5);
 }
 
 // The one-argument form reads the regional decimal separator at every call.
@@ -430,12 +434,12 @@ class ParseFloatTextWithLocale : public ::testing::Test {
 TEST_F(ParseFloatTextWithLocale, UsesTheSeparatorInForce) {
   {
     ScopedSettings comma(WithSeparator(','));
-    EXPECT_EQ(ParseFloatText("12,5"), 12.5L);
+    EXPECT_EQ(ParseFloatText("12,5"), 12.5);
     EXPECT_THAT([] { ParseFloatText("12.5"); }, Fails<EConvertError>(NotFloat("12.5")));
   }
   {
     ScopedSettings point(WithSeparator('.'));
-    EXPECT_EQ(ParseFloatText("12.5"), 12.5L);
+    EXPECT_EQ(ParseFloatText("12.5"), 12.5);
     EXPECT_THAT([] { ParseFloatText("12,5"); }, Fails<EConvertError>(NotFloat("12,5")));
   }
 }
@@ -511,10 +515,10 @@ TEST(FormatFixed, ScientificFromTwoToTheHundredAndTwenty) {
   const double below_2_120 = std::nextafter(0x1p120, 0.0);
   const FixedRow rows[] = {
       {below_2_120, 0, 0, "1329227995784915725000000000000000000"},  // 37 digits, still fixed
-      {0x1p120L, 5, 0, " 1.3E+0036"},
-      {0x1p120L, 0, 216, " 1.3E+0036"},
-      {1e300L, 0, 3, " 1.0E+0300"},
-      {-1e300L, 12, 3, "-1.000E+0300"},
+      {X(0x1p120L), 5, 0, " 1.3E+0036"},
+      {X(0x1p120L), 0, 216, " 1.3E+0036"},
+      {X(1e300L), 0, 3, " 1.0E+0300"},
+      {-X(1e300L), 12, 3, "-1.000E+0300"},
   };
   ExpectTexts(std::begin(rows), std::end(rows));
 }
@@ -527,10 +531,10 @@ TEST(FormatFixed, ScientificDigitsFollowTheWidth) {
       {123, 11, -1, " 1.23E+0002"},
       {123, kInt32Min, -1, " 1.2E+0002"},  // width - 8 computed without wrapping: 2 digits
       {123, 9, kInt32Min, " 1.2E+0002"},
-      {9.96L, 0, -1, " 1.0E+0001"},  // the carry runs past the first digit
-      {99.96L, 10, -1, " 1.0E+0002"},
-      {0.00123L, 10, -1, " 1.2E-0003"},
-      {-0.0L, 5, -1, "-0.0E+0000"},
+      {X(9.96L), 0, -1, " 1.0E+0001"},  // the carry runs past the first digit
+      {X(99.96L), 10, -1, " 1.0E+0002"},
+      {X(0.00123L), 10, -1, " 1.2E-0003"},
+      {-0.0, 5, -1, "-0.0E+0000"},
       {Limits::max(), 26, -1, " 1.18973149535723177E+4932"},
       {Limits::denorm_min(), 26, -1, " 3.64519953188247460E-4951"},
       {std::numeric_limits<double>::denorm_min(), 26, -1, " 4.94065645841246544E-0324"},
@@ -543,11 +547,11 @@ TEST(FormatFixed, ScientificDigitsFollowTheWidth) {
 
 TEST(FormatFixed, WidthAndDecimalsClamps) {
   const FixedRow rows[] = {
-      {12345.6L, kInt32Min, 3, "12345.600"},
-      {12345.6L, 0, 3, "12345.600"},
-      {1.5L, 10, kInt32Max, "1.5" + std::string(215, '0')},  // 216 decimals at most
-      {1.5L, 10, 217, "1.5" + std::string(215, '0')},
-      {1.5L, 0, 0, "2"},
+      {X(12345.6L), kInt32Min, 3, "12345.600"},
+      {X(12345.6L), 0, 3, "12345.600"},
+      {1.5, 10, kInt32Max, "1.5" + std::string(215, '0')},  // 216 decimals at most
+      {1.5, 10, 217, "1.5" + std::string(215, '0')},
+      {1.5, 0, 0, "2"},
       {std::numeric_limits<double>::denorm_min(), 8, 3, "   0.000"},
       {-std::numeric_limits<double>::denorm_min(), 8, 3, "  -0.000"},
   };
@@ -573,9 +577,9 @@ TEST(FormatFixed, DigitsBelowTenAreThoseOfTheX87Product) {
   // values so small that t lies around 0.5, where rounding to an integer decides alone.
   std::mt19937_64 random(1717);
   std::vector<Extended> ties;  // values whose t is at or next to 0.5, 1.5, 2.5, 3.5
-  for (const Extended half : {0.5L, 1.5L, 2.5L, 3.5L}) {
+  for (const Extended half : {0.5, 1.5, 2.5, 3.5}) {
     std::uint16_t flags = 0;
-    const ExtendedBits centre = BitsOf(ext::quiet::Div(half, 1e17L, flags));
+    const ExtendedBits centre = BitsOf(ext::quiet::Div(half, 1e17, flags));
     for (int offset = -2; offset <= 2; ++offset) {
       ties.push_back(
           FromBits(centre.significand + static_cast<std::uint64_t>(offset), centre.sign_exponent));
@@ -596,8 +600,8 @@ TEST(FormatFixed, DigitsBelowTenAreThoseOfTheX87Product) {
                        static_cast<std::uint16_t>(ExtendedBits::kBias - 57 - random() % 4));
     }
     std::uint16_t flags = 0;
-    const Extended t = ext::quiet::RoundToIntegral(ext::quiet::Mul(value, 1e17L, flags), flags);
-    const auto n = static_cast<std::uint64_t>(t);
+    const Extended t = ext::quiet::RoundToIntegral(ext::quiet::Mul(value, 1e17, flags), flags);
+    const auto n = static_cast<std::uint64_t>(IntegerOf(t));
     if (n >= 1'000'000'000'000'000'000u) continue;  // 10 after rounding: one more digit
     std::string digits = std::to_string(n);
     digits.insert(0, 18 - digits.size(), '0');
@@ -613,12 +617,7 @@ TEST(FormatFixed, DigitsBelowTenAreThoseOfTheX87Product) {
 TEST(FormatFixed, InfinitiesAndNaNsEndAtOnce) {
   using Limits = std::numeric_limits<Extended>;
   // An unnormal: exponent field set, integer bit clear; the x87 unit refuses it as a NaN.
-  Extended unnormal = 0;
-  const std::uint64_t significand = std::uint64_t{1} << 62;
-  const std::uint16_t sign_exponent = 16383;
-  std::memcpy(&unnormal, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&unnormal) + 8, &sign_exponent,
-              sizeof sign_exponent);
+  const Extended unnormal = FromBits(std::uint64_t{1} << 62, 16383);
   const FixedRow rows[] = {
       {Limits::infinity(), 8, 3, "     INF"},
       {-Limits::infinity(), 8, 3, "    -INF"},
@@ -635,7 +634,7 @@ TEST(FormatFixed, InfinitiesAndNaNsEndAtOnce) {
 TEST(FormatFixed, LeavesNoFlag) {
   // Subnormals (denormal operands), inexact steps, the largest value: nothing is left behind.
   using Limits = std::numeric_limits<Extended>;
-  for (const Extended x : {Limits::denorm_min(), Limits::max(), Limits::min(), 0.1L}) {
+  for (const Extended x : {Limits::denorm_min(), Limits::max(), Limits::min(), X(0.1L)}) {
     for (const std::int32_t decimals : {-1, 3, 216}) {
       FormatFixed(x, 8, decimals);
       EXPECT_EQ(ext::PendingFlags(), 0);

@@ -18,14 +18,16 @@
 namespace discalc {
 namespace {
 
+using testing::AsLongDouble;
 using testing::ExtendedHex;
+using testing::X;
 
 using Limits = std::numeric_limits<Extended>;
 
 // glibc's strtold rounds correctly: an independent source of the nearest extended value.
 Extended NearestByLibrary(int k) {
   const std::string text = "1e" + std::to_string(k);
-  return std::strtold(text.c_str(), nullptr);
+  return X(std::strtold(text.c_str(), nullptr));
 }
 
 TEST(PowersOfTen, EveryTableEntryIsTheNearestExtendedValue) {
@@ -65,7 +67,7 @@ TEST(ScaleByPowerOfTen, ExactWhileThePowerIsExact) {
     std::uint16_t flags = 0;
     const Extended up = ScaleByPowerOfTen(1, k, flags);
     EXPECT_EQ(ExtendedHex(up), ExtendedHex(NearestByLibrary(k)));
-    EXPECT_EQ(ScaleByPowerOfTen(up, -k, flags), 1.0L);
+    EXPECT_EQ(ScaleByPowerOfTen(up, -k, flags), 1.0);
     EXPECT_EQ(flags & ~ext::kInexact, 0);
   }
 }
@@ -126,8 +128,8 @@ TEST(ScaleByPowerOfTen, RoundingUpToAPowerOfTwoCarriesIntoTheExponent) {
     for (const bool up : {true, false}) {
       std::uint16_t ignored = 0;
       const Extended factor = powers_of_ten::kSmall[k];
-      const Extended centre = up ? ext::quiet::Div(0x1p100L, factor, ignored)
-                                 : ext::quiet::Mul(0x1p100L, factor, ignored);
+      const Extended centre = up ? ext::quiet::Div(X(0x1p100L), factor, ignored)
+                                 : ext::quiet::Mul(X(0x1p100L), factor, ignored);
       const ExtendedBits bits = BitsOf(centre);
       for (int offset = -3; offset <= 3; ++offset) {
         const Extended value =
@@ -153,18 +155,18 @@ TEST(ScaleByPowerOfTen, StaysWithinThreeRoundingsOverTheWholeRange) {
     std::uint16_t flags = 0;
     const Extended scaled = ScaleByPowerOfTen(1, k, flags);
     const Extended nearest = NearestByLibrary(k);
-    EXPECT_LE(std::fabs(scaled / nearest - 1), 0x1p-61L);
+    EXPECT_LE(std::fabs(AsLongDouble(scaled) / AsLongDouble(nearest) - 1), 0x1p-61L);
     EXPECT_EQ(flags & (ext::kOverflow | ext::kInvalid | ext::kZeroDivide), 0);
   }
 }
 
 TEST(ScaleByPowerOfTen, OverflowsJustPastTheExtendedRange) {
   std::uint16_t flags = 0;
-  EXPECT_TRUE(std::isfinite(ScaleByPowerOfTen(1, 4932, flags)));
+  EXPECT_TRUE(ext::IsFinite(ScaleByPowerOfTen(1, 4932, flags)));
   EXPECT_EQ(flags & ext::kOverflow, 0);
 
   const Extended beyond = ScaleByPowerOfTen(1, 4933, flags);
-  EXPECT_TRUE(std::isinf(beyond));
+  EXPECT_TRUE(ext::IsInf(beyond));
   EXPECT_NE(flags & ext::kOverflow, 0);
 }
 
@@ -197,7 +199,7 @@ TEST(ScaleByPowerOfTen, ZeroAtOnceFromMinus5120) {
     std::uint16_t flags = 0;
     const Extended scaled = ScaleByPowerOfTen(row.value, row.k, flags);
     EXPECT_EQ(scaled == 0, row.zero);
-    EXPECT_EQ(std::signbit(scaled), std::signbit(row.value));
+    EXPECT_EQ(ext::SignBit(scaled), ext::SignBit(row.value));
     if (row.zero) {
       EXPECT_EQ(flags, 0);
     }
@@ -209,11 +211,11 @@ TEST(ScaleByPowerOfTen, BeyondTheTablesNeitherReadsOutsideNorHangs) {
   std::uint16_t flags = 0;
   const Extended tiny = Limits::denorm_min();  // about 3.6e-4951
   const Extended lifted = ScaleByPowerOfTen(tiny, 5120, flags);
-  EXPECT_TRUE(std::isfinite(lifted));
-  EXPECT_GT(lifted, 3e169L);
-  EXPECT_LT(lifted, 4e169L);
+  EXPECT_TRUE(ext::IsFinite(lifted));
+  EXPECT_GT(lifted, X(3e169L));
+  EXPECT_LT(lifted, X(4e169L));
 
-  EXPECT_TRUE(std::isinf(ScaleByPowerOfTen(tiny, std::numeric_limits<std::int64_t>::max(), flags)));
+  EXPECT_TRUE(ext::IsInf(ScaleByPowerOfTen(tiny, std::numeric_limits<std::int64_t>::max(), flags)));
   EXPECT_NE(flags & ext::kOverflow, 0);
   flags = 0;
   EXPECT_EQ(ScaleByPowerOfTen(0, std::numeric_limits<std::int64_t>::max(), flags), 0);

@@ -29,10 +29,11 @@ namespace {
 using platform::MemoryRegistry;
 using platform::RegValue;
 
-// Reads a result text of FormatFixed as the calculator would after normalising its ".".
-Extended ReadBack(std::string text, char separator) {
+// Reads a result text of FormatFixed as the calculator would after normalising its "."; the
+// value as a long double, for the tolerances below.
+long double ReadBack(std::string text, char separator) {
   if (const std::size_t point = text.find('.'); point != std::string::npos) text[point] = separator;
-  return ParseFloatText(text, separator);
+  return testing::AsLongDouble(ParseFloatText(text, separator));
 }
 
 // The three modes of one reckoning, chained: the yield from a discount and a maturity (mode 0),
@@ -94,7 +95,7 @@ TEST_P(ModesAreInverses, DiscountAndMaturityComeBackFromTheYield) {
     Calculate(yield_run, registry_);
     const std::string yield_text = yield_run.MaskEdit4;
     SCOPED_TRACE("yield " + yield_text);
-    const double yield = ext::ToDouble(ReadBack(yield_text, ','));
+    const auto yield = static_cast<double>(ReadBack(yield_text, ','));
 
     CalculatorFields discount_run = Fields(1, "", yield_text, maturity);
     try {

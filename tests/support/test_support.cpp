@@ -81,22 +81,19 @@ Extended X(long double x) {
 #endif
 }
 
-long double AsLongDouble(Extended x) {
-  const ExtendedBits bits = BitsOf(x);
-  const long double sign = bits.Negative() ? -1.0L : 1.0L;
-  if (ext::IsNan(x)) return std::numeric_limits<long double>::quiet_NaN();
-  if (ext::IsInf(x)) return sign * std::numeric_limits<long double>::infinity();
-  const int field = bits.ExponentField() == 0 ? 1 : bits.ExponentField();
-  return sign *
-         std::ldexp(static_cast<long double>(bits.significand), field - ExtendedBits::kBias - 63);
-}
-
 #else
 
 Extended X(long double x) { return x; }
-long double AsLongDouble(Extended x) { return x; }
 
 #endif
+
+std::int64_t IntegerOf(Extended x) {
+  const ExtendedBits bits = BitsOf(x);
+  const int e = bits.ExponentField() - ExtendedBits::kBias;  // 2^e <= |x| < 2^(e+1)
+  if (bits.significand == 0 || e < 0) return 0;
+  const auto magnitude = static_cast<std::int64_t>(bits.significand >> (63 - e));
+  return bits.Negative() ? -magnitude : magnitude;
+}
 
 }  // namespace discalc::testing
 

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -39,7 +40,10 @@ Extended X(long double x);
 
 // An extended value as the machine's long double, for the tolerances of tests that check a
 // result against an estimate: exact where long double has 64 bits or more.
-long double AsLongDouble(Extended x);
+inline long double AsLongDouble(Extended x) { return ext::ToLongDouble(x); }
+
+// An integral extended value below 2^63 in magnitude as the integer it is, from its bits.
+std::int64_t IntegerOf(Extended x);
 
 }  // namespace discalc::testing
 
