@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "convert/uint128.h"
+
 namespace discalc::cli {
 namespace {
 
-using Wide = unsigned __int128;
+using Wide = Uint128;
 
 constexpr std::uint64_t kPowersOfTen[] = {
     1,

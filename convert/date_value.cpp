@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "convert/failures.h"
+#include "convert/uint128.h"
 
 namespace discalc {
 namespace {
@@ -34,7 +35,7 @@ void CivilFromDayNumber(std::int32_t n, DecodedDate& date) {
 // integers: the unit's conversion of the product to an integer waits on its rounding and on
 // switching the rounding control for the truncating store, the dearest part of a decoding.
 std::int64_t MillisecondsOf(double value) noexcept {
-  using Wide = unsigned __int128;
+  using Wide = Uint128;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "convert/powers_of_ten.h"
+#include "convert/uint128.h"
 
 namespace discalc {
 namespace {
@@ -109,7 +110,6 @@ class DigitAccumulator {
 
  private:
   enum class Stage { kExact, kRounded, kX87 };
-  using Uint128 = unsigned __int128;
 
   static constexpr std::uint64_t kExactLimit = (~std::uint64_t{0} - 9) / 10;
   // v below 2^(16000 + 64): ten more times that is still far below the largest extended value,

@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 
+#include "convert/uint128.h"
+
 namespace discalc {
 
 namespace powers_of_ten {
@@ -13,8 +15,6 @@ namespace powers_of_ten {
 }  // namespace powers_of_ten
 
 namespace {
-
-using Uint128 = unsigned __int128;
 
 constexpr int kLargestExactPower = 27;  // 5^27 = 7450580596923828125 < 2^63 < 5^28
 

@@ -39,20 +39,32 @@ discalc_ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  local run_as_root=()
-  if [ "$(id -u)" -eq 0 ]; then
-    run_as_root=()
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    run_as_root=(sudo -n)
-  else
+  if ! discalc_can_be_root; then
     echo "discalc: these Debian packages are missing: ${missing[*]}" >&2
     echo "discalc: installing them needs root or sudo; run: sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi
   echo "discalc: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${run_as_root[@]}" apt-get update -q >/dev/null
-  "${run_as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  discalc_as_root apt-get update -q >/dev/null
+  discalc_as_root apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Whether this script runs as root or may use sudo without a password.
+discalc_can_be_root() {
+  [ "$(id -u)" -eq 0 ] || { command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; }
+}
+
+# Runs a command as root: directly, or through sudo.
+discalc_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif discalc_can_be_root; then
+    sudo -n "$@"
+  else
+    echo "discalc: '$*' needs root or sudo" >&2
+    exit 1
+  fi
 }
 
 discalc_jobs() {

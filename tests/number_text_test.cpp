@@ -290,6 +290,7 @@ TEST(ParseFloatText, LeavesNoFlagAndTheControlWordAsFound) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 TEST(ParseFloatText, NeverTrapsUnderTheCalculatorsControlWord) {
   // The calculator runs with invalid operation, division by zero and overflow unmasked (control
   // word 1332 hexadecimal); a conversion must neither trap nor leave a fault pending there.
@@ -313,6 +314,7 @@ TEST(ParseFloatText, NeverTrapsUnderTheCalculatorsControlWord) {
   EXPECT_EQ(pending, 0);
   EXPECT_EQ(control_word, loaded);
 }
+#endif
 
 TEST(ParseFloatText, AgreesWithCorrectRoundingWhenOneOperationRounds) {
   // With at most 19 digits the accumulation is exact, and for |exponent - decimals| <= 27 the
