@@ -5,12 +5,16 @@ function(discalc_warnings target)
 endfunction()
 
 # One GoogleTest executable per test source: discalc_add_gtest(number_text_test SOURCES ...)
+# LABEL names the part it checks (default core), for ctest -L.
 function(discalc_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL core)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE discalc::core GTest::gmock_main ${ARG_LIBS})
   discalc_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${ARG_LABEL})
 endfunction()
 
 # One Qt Test executable for the window, run on Qt's offscreen platform:
