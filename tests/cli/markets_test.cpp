@@ -291,7 +291,8 @@ TEST_F(MarketsTest, BatchWithPlainCellsAndTheMarketsColumns) {
   EXPECT_THAT(rows[2], HasSubstr(",us-bill,4.22,,,,21.03.23,18.04.23,"));
   EXPECT_THAT(rows[3], HasSubstr(",,,\"--maturity: 2025-01-01 is not after today, 2025-04-02; "
                                  "--yield: -21.11 is negative\",,,"));
-  EXPECT_THAT(rows[4], HasSubstr(",--rate,'' is not a valid floating point value.,"));
+  // An empty rate cell is no rate, which the convention needs, as on the command line.
+  EXPECT_THAT(rows[4], HasSubstr(",--convention,option '--convention cp' needs --rate.,"));
 }
 
 // The field cells have no warning column: a warned row's warnings go to standard error with its
