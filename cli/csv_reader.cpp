@@ -121,8 +121,29 @@ int CsvReader::Get() {
   return c;
 }
 
+bool CsvReader::WouldWait() {
+  if (eof_ || fault_ != Record::kEnd) return false;
+  if (pos_ < end_) {
+    // A line feed found before is looked for again only once the records have passed it.
+    if (line_end_ >= pos_ && line_end_ < end_ && buffer_[line_end_] == '\n') return false;
+    const void* const at = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
+    if (at != nullptr) {
+      line_end_ = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+      return false;
+    }
+  }
+  std::streambuf* const source = in_.rdbuf();
+  if (source == nullptr) return false;
+  try {
+    return source->in_avail() == 0;
+  } catch (const std::exception&) {
+    return false;  // the read that follows meets the failure and reports it
+  }
+}
+
 bool CsvReader::Fill() {
   if (eof_) return false;
+  line_end_ = 0;
   pos_ = 0;
   end_ = ReadSome(buffer_.data(), buffer_.size());
   // The byte-order mark may come in reads of one byte each.

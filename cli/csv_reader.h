@@ -57,6 +57,11 @@ class CsvReader {
   std::size_t QuoteLine() const noexcept { return quote_line_; }
   // The lines read whole so far.
   std::size_t LinesRead() const noexcept { return lines_; }
+  // Whether the next record would wait for the stream: the buffer holds no line end, and the
+  // stream has no byte ready to read (its in_avail() is 0: a pipe whose writer pauses). False at
+  // the end of the input and after a fault, which the next record reports at once.
+  bool WouldWait();
+
   // errno of the read that failed, for kReadError.
   int ReadError() const noexcept { return read_error_; }
 
@@ -80,6 +85,7 @@ class CsvReader {
   std::size_t lines_ = 0;  // line feeds read so far
   std::size_t first_line_ = 0;
   std::size_t quote_line_ = 0;
+  std::size_t line_end_ = 0;   // a line feed's offset in the buffer at or after pos_, or 0 for none
   bool at_line_start_ = true;  // the last record ended with its line end
   int read_error_ = 0;
   Record fault_ = Record::kEnd;  // kReadError or kNoLineEnd once met
