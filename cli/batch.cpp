@@ -312,7 +312,7 @@ void AppendWarningLines(std::string& text, std::size_t row, const std::vector<Wa
 // Runs the rows of `chunk` into its output, on whichever thread takes it. The field cells have
 // no warning column, so there a row's warnings go to standard error, as a single run's do.
 void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
-              const LookedUpSeparator& separator, bool json, Chunk& chunk) {
+              const LookedUpSeparator& separator, bool json, const CsvForm& form, Chunk& chunk) {
   if (!chunk.row_options) chunk.row_options = base;
   chunk.output.clear();
   chunk.warnings.clear();
@@ -330,7 +330,7 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
       continue;
     }
     const RunValues values = ValuesOf(chunk.outcome, basis);
-    AppendCsvRow(chunk.output, chunk.first_row + r, chunk.outcome, values, basis, base.cells);
+    AppendCsvRow(chunk.output, chunk.first_row + r, chunk.outcome, values, basis, base.cells, form);
     if (warnings_apart && !chunk.outcome.failed) {
       AppendWarningLines(chunk.warnings, chunk.first_row + r, WarningsOf(chunk.outcome, values));
     }
@@ -342,6 +342,15 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
 int RunBatch(const CliOptions& options, const platform::Registry& registry, std::istream& in,
              std::ostream& out, std::ostream& err) {
   CsvReader reader(in, kMaxBatchRowLength);
+  // The delimiter as given, or as the header line uses it; the output keeps it.
+  const char delimiter = options.delimiter ? *options.delimiter : reader.FindDelimiter();
+  if (delimiter == 0) {
+    err << "discalc-cli: --batch: the header line of " << InputName(options)
+        << " holds more than one of ',', ';' and a tab outside quotes; say which separates the "
+           "cells with --delimiter\n";
+    return kExitUsage;
+  }
+  reader.SetDelimiter(delimiter);
   std::vector<std::string> cells;
   std::vector<const Option*> columns;
   if (const std::optional<int> refused = ReadHeader(reader, options, cells, columns, err))
@@ -357,15 +366,16 @@ int RunBatch(const CliOptions& options, const platform::Registry& registry, std:
   const LookedUpSeparator separator = ReadDecimalSeparator(*SeparatorRegistry::Snapshot(registry));
 
   const bool json = options.json || options.format == OutputFormat::kJson;
+  const CsvForm form = CsvFormFor(delimiter);
   if (!json) {
-    out << CsvHeader(options.cells) << '\n';
+    out << CsvHeader(options.cells, form) << '\n';
     if (!out) return kExitFailure;
   }
   std::size_t rows = 0;
   std::size_t failed_rows = 0;
   CsvReader::Record fault = CsvReader::Record::kEnd;
   const auto fill = [&](Chunk& chunk) { return FillChunk(reader, rows, chunk, fault); };
-  const auto work = [&](Chunk& chunk) { RunChunk(columns, base, separator, json, chunk); };
+  const auto work = [&](Chunk& chunk) { RunChunk(columns, base, separator, json, form, chunk); };
   const auto drain = [&](Chunk& chunk) {
     failed_rows += chunk.failed;
     out.write(chunk.output.data(), static_cast<std::streamsize>(chunk.output.size()));

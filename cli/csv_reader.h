@@ -41,6 +41,14 @@ class CsvReader {
             std::size_t buffer_size = kCsvBufferSize)
       : in_(in), max_record_length_(max_record_length), buffer_(buffer_size, '\0') {}
 
+  // The byte that separates the cells: "," unless told otherwise (";" or a tab).
+  void SetDelimiter(char delimiter) noexcept { delimiter_ = delimiter; }
+  char Delimiter() const noexcept { return delimiter_; }
+  // The delimiter that the first line uses, read ahead without taking it: the one of ",", ";" and
+  // a tab that it holds outside quotes, "," when it holds none (a single column), 0 when it holds
+  // more than one of them, which leaves it to be told. Reads the first block of the input.
+  char FindDelimiter();
+
   enum class Record { kEnd, kCells, kTooLong, kOpenQuote, kStrayQuote, kReadError, kNoLineEnd };
 
   // How far a record too long is read on for its line end: 16 MiB.
@@ -76,6 +84,7 @@ class CsvReader {
 
   std::istream& in_;
   std::size_t max_record_length_;
+  char delimiter_ = ',';
   std::string buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
