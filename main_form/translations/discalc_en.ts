@@ -338,5 +338,9 @@
         <source>Формат даты: %1 (%2), сегодня %3</source>
         <translation>Date format: %1 (%2), today %3</translation>
     </message>
+    <message>
+        <source>Две цифры на каждую часть или одна цифра и «%1»; год можно набрать и четырьмя цифрами</source>
+        <translation>Two digits for each part, or one digit and “%1”; the year may also be typed with four digits</translation>
+    </message>
 </context>
 </TS>

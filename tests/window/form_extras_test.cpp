@@ -183,7 +183,11 @@ class FormExtrasTest : public QObject {
     for (QLineEdit* other : {window_->MaskEdit1, window_->MaskEdit4}) {
       if (other != field) QVERIFY(other->toolTip().isEmpty());
     }
-    if (mode == 2) QVERIFY(tip.endsWith(QStringLiteral("сегодня 01.01.25")));
+    if (mode == 2) {
+      QVERIFY(tip.endsWith(QStringLiteral(
+          "\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+          "Две цифры на каждую часть или одна цифра и «.»; год можно набрать и четырьмя цифрами")));
+    }
   }
 
   void anEditOrAFailureTakesTheFiguresAway_data() {
@@ -228,19 +232,48 @@ class FormExtrasTest : public QObject {
     QVERIFY(!extras_->Tooltips().Shown());
   }
 
+  void dateFieldsShowTheFormatInForceAndFollowARenewal_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("hint");
+    const auto hint = [](const char* first_line, const char* separator) {
+      return QString::fromUtf8(first_line) +
+             QStringLiteral(
+                 "\nДве цифры на каждую часть или одна цифра и «%1»; год можно "
+                 "набрать и четырьмя цифрами")
+                 .arg(QString::fromUtf8(separator));
+    };
+    // The form the field takes, two digits a part, whatever the format writes.
+    QTest::newRow("month first, short parts")
+        << "M/d/yy" << '-'
+        << hint("Формат даты: MM-dd-yy (месяц, день, год), сегодня 01-01-25", "-");
+    QTest::newRow("a four-digit year: the field holds two")
+        << "MM/dd/yyyy" << '/'
+        << hint("Формат даты: MM/dd/yy (месяц, день, год), сегодня 01/01/25", "/");
+    QTest::newRow("year first") << "yyyy.MM.dd." << '.'
+                                << hint(
+                                       "Формат даты: yy.MM.dd (год, месяц, день), сегодня 25.01.01",
+                                       ".");
+    QTest::newRow("month names")
+        << "d MMMM yyyy" << '/'
+        << hint("Формат даты: dd/MM/yy (день, месяц, год), сегодня 01/01/25", "/");
+  }
   void dateFieldsShowTheFormatInForceAndFollowARenewal() {
-    const QString before =
-        QStringLiteral("Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25");
+    QFETCH(QString, format);
+    QFETCH(char, separator);
+    QFETCH(QString, hint);
+    const QString before = QStringLiteral(
+        "Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+        "Две цифры на каждую часть или одна цифра и «.»; год можно набрать и четырьмя цифрами");
     QCOMPARE(window_->MaskEdit2->toolTip(), before);
     QCOMPARE(window_->MaskEdit3->toolTip(), before);
     discalc::RegionalSettings settings = discalc::CurrentSettings();
-    settings.short_date_format = "M/d/yy";
-    settings.date_separator = '-';
+    settings.short_date_format = format.toStdString();
+    settings.date_separator = separator;
     discalc::ReplaceSettings(settings);
     extras_->Tooltips().RenewDateHints();
-    const QString after = QStringLiteral("Формат даты: M-d-yy (месяц, день, год), сегодня 1-1-25");
-    QCOMPARE(window_->MaskEdit2->toolTip(), after);
-    QCOMPARE(window_->MaskEdit3->accessibleDescription(), after);
+    QCOMPARE(window_->MaskEdit2->toolTip(), hint);
+    QCOMPARE(window_->MaskEdit3->accessibleDescription(), hint);
   }
 
   void eachCalculationIsAHistoryRowNewestFirst() {
@@ -559,9 +592,17 @@ class FormExtrasTest : public QObject {
         << "dd.MM.yyyy" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
     QTest::newRow("month first, short parts")
         << "M/d/yy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << " 6/ 9/25";
-    // The field's third part stays blank, which no date text reads: today alone is offered.
-    QTest::newRow("no year: today alone")
-        << "dd.MM" << '.' << QDate(2025, 1, 1) << QDate(2025, 1, 1) << "02.01.25";
+    // Formats whose dates the field cannot hold: the day is written in the numeric fallback.
+    QTest::newRow("no year: the numeric fallback")
+        << "dd.MM" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
+    QTest::newRow("month names") << "dd-MMM-yy" << '-' << QDate(2000, 1, 1) << QDate(2099, 12, 31)
+                                 << "09-06-25";
+    QTest::newRow("long month names")
+        << "d MMMM yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09/06/25";
+    QTest::newRow("the year alone")
+        << "yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25/06/09";
+    QTest::newRow("year first, a trailing separator")
+        << "yyyy.MM.dd." << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25.06.09";
   }
   void thePickerOffersTheDaysTheFormatCanExpress() {
     QFETCH(QString, format);
