@@ -11,7 +11,7 @@ folder=$1
 mkdir -p "$folder"
 log="$folder/localedef.log"
 : >"$log"
-for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA my_MM; do
+for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA ar_EG my_MM; do
   (
     # Exit status 1 means warnings with the locale written; check for the result instead.
     localedef -i "$name" -f UTF-8 "$folder/$name.UTF-8" >"$folder/$name.log" 2>&1
@@ -19,7 +19,7 @@ for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA my_MM; d
   ) &
 done
 wait
-for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA my_MM; do
+for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA ar_EG my_MM; do
   cat "$folder/$name.log" >>"$log"
   rm -f "$folder/$name.log"
   if [ ! -f "$folder/$name.UTF-8/LC_TIME" ]; then

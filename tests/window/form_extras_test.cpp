@@ -25,14 +25,23 @@
 #include <cmath>
 #include <functional>
 
+#include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/regional_settings_source.h"
+#include "convert/usable_settings.h"
 #include "main_form/date_picker.h"
 #include "main_form/form_extras.h"
 #include "main_form/history_window.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
+#include "platform/locale_items.h"
+#include "platform/registry.h"
 #include "window_test_support.h"
+
+#ifndef DISCALC_TEST_LOCPATH
+#error "DISCALC_TEST_LOCPATH names the folder of the generated test locales (tests/CMakeLists.txt)"
+#endif
 
 using discalc::form::DatePicker;
 using discalc::form::FormExtras;
@@ -622,6 +631,74 @@ class FormExtrasTest : public QObject {
     extras_->Picker(1).Choose(QDate(2025, 6, 9));
     // The cells as the field reads them, in the separator in force.
     QCOMPARE(QString::fromStdString(window_->MaskEdit3->Text()), typed);
+  }
+
+  // Under real locales and user registry formats whose dates the field cannot hold as they are
+  // written, the day chosen in the calendar is the day the field reads.
+  void theChosenDayReadsBackAsThatDay_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("short_date");  // "sShortDate" of the user registry, or none
+    QTest::addColumn<QString>("separator");   // "sDate", or none
+    QTest::newRow("ar_EG: day, month name, year") << "ar_EG.UTF-8" << QString() << QString();
+    QTest::newRow("lv_LV: year first, a trailing separator")
+        << "lv_LV.UTF-8" << QString() << QString();
+    QTest::newRow("user registry dd-MMM-yy") << "C"
+                                             << "dd-MMM-yy"
+                                             << "-";
+    QTest::newRow("user registry d MMMM yyyy") << "C"
+                                               << "d MMMM yyyy"
+                                               << " ";
+    QTest::newRow("user registry yyyy") << "C"
+                                        << "yyyy"
+                                        << "/";
+  }
+  void theChosenDayReadsBackAsThatDay() {
+    QFETCH(QString, locale);
+    QFETCH(QString, short_date);
+    QFETCH(QString, separator);
+    qputenv("LOCPATH", DISCALC_TEST_LOCPATH);
+    const std::optional<discalc::platform::LocaleItems> items =
+        discalc::platform::ReadLocaleItems(locale.toStdString());
+    qunsetenv("LOCPATH");
+    QVERIFY2(items, qPrintable(locale + " is missing from " DISCALC_TEST_LOCPATH
+                                        " (see localedef.log there)"));
+    discalc::platform::MemoryRegistry user_registry;
+    const char* key = "Control Panel\\International";
+    if (!short_date.isNull()) {
+      user_registry.SetValue(key, "sShortDate",
+                             discalc::platform::RegValue::String(short_date.toStdString()));
+      user_registry.SetValue(key, "sDate",
+                             discalc::platform::RegValue::String(separator.toStdString()));
+    }
+    discalc::ReplaceSettings(discalc::SettingsFrom(*items, user_registry));
+    const auto reads = [](const discalc::form::DateFieldEdit* field) {
+      discalc::DateValue value = 0;
+      return discalc::TryParseDateText(field->Text(), discalc::CurrentSettings(), 2025, value)
+                 ? DatePicker::ToQDate(value)
+                 : QDate();
+    };
+
+    // Today's field, Alt+Down, a day on, Return: tomorrow.
+    window_->MaskEdit2->SetText(discalc::FieldDateText(DatePicker::FromQDate(QDate(2025, 1, 1))));
+    window_->MaskEdit2->setFocus(Qt::TabFocusReason);
+    Play({Qt::ALT | Qt::Key_Down});
+    QCalendarWidget* calendar = extras_->Picker(0).Calendar();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(calendar->maximumDate(), QDate(2099, 12, 31));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 1, 1));
+    QTRY_VERIFY(calendar->window()->isActiveWindow());
+    Play({Qt::Key_Right, Qt::Key_Return});
+    QVERIFY(!extras_->Picker(0).Calendar());
+    QCOMPARE(reads(window_->MaskEdit2), QDate(2025, 1, 2));
+
+    // The first and the last day offered, a day with two-digit parts, a leap day.
+    for (const QDate day :
+         {QDate(2000, 1, 1), QDate(2025, 12, 31), QDate(2028, 2, 29), QDate(2099, 12, 31)}) {
+      extras_->Picker(1).Open();
+      extras_->Picker(1).Choose(day);
+      QCOMPARE(reads(window_->MaskEdit3), day);
+    }
   }
 
  private:
