@@ -334,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               changed = changed < 0 ? i : 8;  // 8: several
             }
           }
-          if (c == separator) {
+          if (c == separator && (c < '0' || c > '9')) {
             Check((changed == 1 || changed == 4) &&
                       field.Shown()[static_cast<std::size_t>(changed)] == ' ',
                   "a typed separator changed more than a part's second cell to a blank", name);

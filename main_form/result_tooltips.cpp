@@ -87,9 +87,7 @@ QString ResultTooltips::DateHint() {
              .arg(QString::fromStdString(shown_format), FieldOrder(settings.short_date_format),
                   today) +
          QLatin1Char('\n') +
-         tr("Две цифры на каждую часть или одна цифра и «%1»; год можно набрать и четырьмя "
-            "цифрами")
-             .arg(separator);
+         tr("Две цифры на часть или одна и «%1»; год — две или четыре цифры").arg(separator);
 }
 
 QLineEdit* ResultTooltips::ResultField(int mode) const {

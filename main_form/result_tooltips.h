@@ -19,7 +19,7 @@
 // line on how to type it:
 //
 //   Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25
-//   Две цифры на каждую часть или одна цифра и «.»; год можно набрать и четырьмя цифрами
+//   Две цифры на часть или одна и «.»; год — две или четыре цифры
 //
 // ("dd.MM.yy" for "dd.MM.yyyy" or "d.M.yy" as well), renewed with the regional settings
 // (RenewDateHints) and whenever a tooltip is about to show.

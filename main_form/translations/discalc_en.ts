@@ -339,8 +339,8 @@
         <translation>Date format: %1 (%2), today %3</translation>
     </message>
     <message>
-        <source>Две цифры на каждую часть или одна цифра и «%1»; год можно набрать и четырьмя цифрами</source>
-        <translation>Two digits for each part, or one digit and “%1”; the year may also be typed with four digits</translation>
+        <source>Две цифры на часть или одна и «%1»; год — две или четыре цифры</source>
+        <translation>Two digits a part, or one and “%1”; the year in two or four digits</translation>
     </message>
 </context>
 </TS>

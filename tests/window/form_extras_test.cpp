@@ -193,9 +193,9 @@ class FormExtrasTest : public QObject {
       if (other != field) QVERIFY(other->toolTip().isEmpty());
     }
     if (mode == 2) {
-      QVERIFY(tip.endsWith(QStringLiteral(
-          "\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
-          "Две цифры на каждую часть или одна цифра и «.»; год можно набрать и четырьмя цифрами")));
+      QVERIFY(tip.endsWith(
+          QStringLiteral("\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+                         "Две цифры на часть или одна и «.»; год — две или четыре цифры")));
     }
   }
 
@@ -247,9 +247,7 @@ class FormExtrasTest : public QObject {
     QTest::addColumn<QString>("hint");
     const auto hint = [](const char* first_line, const char* separator) {
       return QString::fromUtf8(first_line) +
-             QStringLiteral(
-                 "\nДве цифры на каждую часть или одна цифра и «%1»; год можно "
-                 "набрать и четырьмя цифрами")
+             QStringLiteral("\nДве цифры на часть или одна и «%1»; год — две или четыре цифры")
                  .arg(QString::fromUtf8(separator));
     };
     // The form the field takes, two digits a part, whatever the format writes.
@@ -273,7 +271,7 @@ class FormExtrasTest : public QObject {
     QFETCH(QString, hint);
     const QString before = QStringLiteral(
         "Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
-        "Две цифры на каждую часть или одна цифра и «.»; год можно набрать и четырьмя цифрами");
+        "Две цифры на часть или одна и «.»; год — две или четыре цифры");
     QCOMPARE(window_->MaskEdit2->toolTip(), before);
     QCOMPARE(window_->MaskEdit3->toolTip(), before);
     discalc::RegionalSettings settings = discalc::CurrentSettings();
