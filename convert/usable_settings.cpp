@@ -75,12 +75,10 @@ std::string FallbackDateFormat(std::string_view format) {
 }
 
 std::string FieldDateFormat(std::string_view format) {
-  switch (DateTextOrder(format)) {
-    case DateOrder::kDayMonthYear: return "dd/MM/yy";
-    case DateOrder::kYearMonthDay: return "yy/MM/dd";
-    case DateOrder::kMonthDayYear: break;
-  }
-  return "MM/dd/yy";
+  // The fallback's parts with the year's last two digits, which the field keeps.
+  std::string field_format = FallbackDateFormat(format);
+  field_format.erase(field_format.find("yyyy"), 2);
+  return field_format;
 }
 
 std::string FieldDateText(DateValue value) { return FieldDateText(value, CurrentSettings()); }
