@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// A writer of the history file for scripts/history-kill-test, which kills many of them at random
+// while they write:
+//
+//   history_writer add PATH     adds rows to the history at PATH until it is killed
+//   history_writer check PATH   reads it; exit status 0 when it read as a history of its own,
+//                               then adds one row (the next write) and says how many rows it had
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "main_form/history_store.h"
+
+namespace {
+
+using discalc::form::HistoryProblem;
+using discalc::form::HistoryRow;
+using discalc::form::HistoryStore;
+
+HistoryRow Row(unsigned n) {
+  char when[32];
+  std::snprintf(when, sizeof when, "2025-01-01 %02u:%02u:%02u", n / 3600 % 24, n / 60 % 60, n % 60);
+  HistoryRow row;
+  row.cells = {when,
+               "yield",
+               "invested",
+               "2025-01-01",
+               "2025-04-02",
+               "5",
+               "21.110",
+               "3",
+               "91",
+               "95",
+               "20.054945054945055",
+               "19.78021978021978",
+               "20.821283979178716",
+               "21.110468478889533",
+               "",
+               ""};
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "add") != 0 && std::strcmp(argv[1], "check") != 0)) {
+    std::fprintf(stderr, "usage: history_writer add|check PATH\n");
+    return 2;
+  }
+  HistoryStore store(argv[2]);
+  if (std::strcmp(argv[1], "add") == 0) {
+    for (unsigned n = 0;; ++n) store.Add(Row(n));
+  }
+  store.Load();
+  const bool whole = store.Problem().kind == HistoryProblem::kNone;
+  const std::size_t rows = store.Rows().size();
+  store.Add(Row(0));
+  std::printf("%zu rows, %s\n", rows, whole ? "whole" : "NOT WHOLE");
+  return whole && store.Problem().kind == HistoryProblem::kNone ? 0 : 1;
+}
