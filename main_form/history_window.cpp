@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -83,6 +84,22 @@ QString Header(C column) {
     case C::kRate: return HistoryWindow::tr("Ставка котировки, %");
     default: return {};
   }
+}
+
+// A long header on two lines, broken at the blank nearest its middle, so that its column is as
+// wide as its figures rather than its words.
+QString OnTwoLines(QString header) {
+  constexpr qsizetype kLong = 16;
+  if (header.size() <= kLong) return header;
+  qsizetype best = -1;
+  for (qsizetype i = 0; i < header.size(); ++i) {
+    if (header[i] == QLatin1Char(' ') &&
+        (best < 0 || std::abs(i - header.size() / 2) < std::abs(best - header.size() / 2))) {
+      best = i;
+    }
+  }
+  if (best > 0) header[best] = QLatin1Char('\n');
+  return header;
 }
 
 QString FormText(std::string_view text) {
@@ -167,7 +184,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, QWidget* form)
   table_->verticalHeader()->hide();
   table_->setWordWrap(false);
   QStringList headers;
-  for (const C column : kShown) headers << Header(column);
+  for (const C column : kShown) headers << OnTwoLines(Header(column));
   table_->setHorizontalHeaderLabels(headers);
 
   copy_ = new QPushButton(tr("Копировать"), this);
@@ -261,27 +278,48 @@ void HistoryWindow::PlaceBesideForm() {
   const QSize frame = form.size() - form_->size();
   constexpr int kGap = 8;
   const QFontMetrics metrics(font());
-  // Room for every column as it was sized to its header and cells, within the screen.
+  // The least the window can be (its buttons side by side, 40 characters, 8 lines), and room for
+  // every column as it was sized to its header and cells, within the screen.
+  const QSize smallest =
+      minimumSizeHint().expandedTo(QSize(metrics.averageCharWidth() * 40, metrics.height() * 8)) +
+      frame;
+  const int least = std::min(smallest.width(), room.width());
   const QMargins margins = layout()->contentsMargins();
-  const int wanted = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
-                     table_->verticalScrollBar()->sizeHint().width() + margins.left() +
-                     margins.right() + frame.width();
-  const int least = metrics.averageCharWidth() * 40 + frame.width();
+  const int columns = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                      table_->verticalScrollBar()->sizeHint().width() + margins.left() +
+                      margins.right() + frame.width();
+  const int wanted = std::clamp(columns, least, room.width());
+  int height = std::min(metrics.height() * 22 + frame.height(), room.height());
   const int right_room = room.right() - form.right() - kGap;
   const int left_room = form.left() - room.left() - kGap;
-  int width = std::min(wanted, room.width());
+  const int below_room = room.bottom() - form.bottom() - kGap;
+  int width = wanted;
   int x = 0;
-  if (right_room >= std::min(wanted, least) || right_room >= left_room) {
-    width = std::clamp(right_room, std::min(least, width), width);
+  int y = form.top();
+  // Beside the form where that holds every column; else where more of them show: beside it, or
+  // below it, as wide as the screen, when the room below holds the window.
+  const int beside = std::max(right_room, left_room);
+  const bool below =
+      beside < wanted && below_room >= smallest.height() && std::min(wanted, room.width()) > beside;
+  if (below || beside < least) {
+    if (below_room >= smallest.height()) {
+      x = form.left();
+      y = form.bottom() + 1 + kGap;
+      height = std::min(height, below_room);
+    } else {
+      // Nowhere without covering some of it: to its right, within the screen.
+      width = least;
+      x = form.right() + 1 + kGap;
+    }
+  } else if (right_room >= least && (right_room >= wanted || right_room >= left_room)) {
+    width = std::min(wanted, right_room);
     x = form.right() + 1 + kGap;
   } else {
-    width = std::clamp(left_room, std::min(least, width), width);
+    width = std::min(wanted, left_room);
     x = form.left() - kGap - width;
   }
   x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - width));
-  const int height = std::min(metrics.height() * 22 + frame.height(), room.height());
-  const int y =
-      std::clamp(form.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height));
+  y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - height));
   resize(width - frame.width(), height - frame.height());
   move(x, y);
 }

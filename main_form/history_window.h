@@ -11,8 +11,9 @@
 // gives the same results. "Очистить..." removes every row after a question. A problem with the file
 // (set aside, not saved) shows in a line above the rows.
 //
-// The window opens beside the form, never over its fields, and changes none of them, nor where
-// the form's focus is: coming back to the form finds its focus where it was. It keeps itself
+// The window opens beside the form where that holds every column, otherwise below it when more
+// of them show there, never over the form, and changes none of its fields, nor where the form's
+// focus is: coming back to the form finds its focus where it was. It keeps itself
 // above other windows while the form does (SetStayOnTop). It is made when it first opens.
 #pragma once
 
