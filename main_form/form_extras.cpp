@@ -9,8 +9,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "calc/result_figures.h"

@@ -757,6 +757,7 @@ bool HistoryStore::ReadFile(bool again) {
     total += static_cast<std::size_t>(got);
     damaged = total > kMaxFileBytes;
     reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    damaged = damaged || reader.Refused();
   }
   ::close(fd);
   std::vector<HistoryRow> rows;

@@ -121,6 +121,8 @@ class HistoryReader {
   // After the last piece: true for a history (its rows in `rows`, newest first), false for a
   // text that is none (`rows` empty). An empty text is a history without rows.
   bool Finish(std::vector<HistoryRow>& rows);
+  // Whether what was fed so far is already no history: the rest need not be read.
+  bool Refused() const noexcept { return bad_; }
   // Whether the text was of the first layout (after Finish).
   bool FirstLayout() const noexcept { return layout_ == kFirst; }
 

@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   const bool whole = store.Problem().kind == HistoryProblem::kNone;
   const std::size_t rows = store.Rows().size();
   store.Add(Row(0));
-  std::printf("%zu rows, %s\n", rows, whole ? "whole" : "NOT WHOLE");
+  std::printf("%zu rows, %s", rows, whole ? "whole" : "NOT WHOLE");
+  if (store.Problem().kind != HistoryProblem::kNone) {
+    std::printf(" (the next write: %s)", store.Problem().reason.c_str());
+  }
+  std::printf("\n");
   return whole && store.Problem().kind == HistoryProblem::kNone ? 0 : 1;
 }
