@@ -17,12 +17,17 @@
 #include <set>
 #include <vector>
 
+#include "calc/calculate.h"
+#include "calc/result_figures.h"
 #include "main_form/history_store.h"
+#include "platform/registry.h"
+#include "tests/support/day_month_year.h"
 
 using discalc::form::HistoryColumn;
 using discalc::form::HistoryProblem;
 using discalc::form::HistoryReader;
 using discalc::form::HistoryRow;
+using discalc::form::HistoryRowOf;
 using discalc::form::HistoryStore;
 using discalc::form::IsHistoryRow;
 
@@ -220,6 +225,89 @@ class HistoryStoreTest : public QObject {
     again.Load();
     QVERIFY(again.Rows().empty());
     QCOMPARE(again.Problem().kind, HistoryProblem::kNone);
+  }
+
+  // The row of every calculation that succeeds is one the reader takes, whatever its inputs and
+  // decimal places: otherwise the next read would set the whole history aside.
+  void theRowOfACalculationIsARowTheProgramReads_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("invested");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("yield");
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QString>("expected");  // discount, yield, decimals, days of the row
+    QTest::newRow("yield") << 0 << true << "5"
+                           << ""
+                           << "3"
+                           << "5 21.110 3 91";
+    QTest::newRow("a decimal comma typed") << 0 << false << "5,5"
+                                           << ""
+                                           << "3"
+                                           << "5.5 22.060 3 91";
+    QTest::newRow("discount") << 1 << true << ""
+                              << "20"
+                              << "3"
+                              << "4.749 20 3 91";
+    QTest::newRow("date") << 2 << false << "5"
+                          << "20,25"
+                          << "3"
+                          << "5 20.25 3 90";
+    QTest::newRow("a blank before the decimals") << 0 << true << "5"
+                                                 << ""
+                                                 << " 2"
+                                                 << "5 21.11 2 91";
+    QTest::newRow("decimals in hexadecimal") << 0 << true << "5"
+                                             << ""
+                                             << "$A"
+                                             << "5 21.1104684789 10 91";
+    QTest::newRow("negative decimals: scientific") << 0 << true << "5"
+                                                   << ""
+                                                   << "-1"
+                                                   << "5 2.1E+0001 -1 91";
+    QTest::newRow("more decimals than a cell holds") << 0 << true << "5"
+                                                     << ""
+                                                     << "100"
+                                                     << "5 21.11046847888953 100 91";
+    QTest::newRow("a discount beyond 100") << 0 << false << "150"
+                                           << ""
+                                           << "3"
+                                           << "150 601.648 3 91";
+    QTest::newRow("an exponent typed") << 0 << true << "5e0"
+                                       << ""
+                                       << "3"
+                                       << "5 21.110 3 91";
+  }
+  void theRowOfACalculationIsARowTheProgramReads() {
+    QFETCH(int, mode);
+    QFETCH(bool, invested);
+    QFETCH(QString, discount);
+    QFETCH(QString, yield);
+    QFETCH(QString, decimals);
+    QFETCH(QString, expected);
+    const discalc::ScopedSettings settings(discalc::testing::DayMonthYearSettings());
+    discalc::platform::MemoryRegistry registry;
+    registry.SetValue("Control Panel\\International", "sDecimal",
+                      discalc::platform::RegValue::String(","));
+    discalc::CalculatorFields fields;
+    fields.MaskEdit2.SetText("01.01.25");
+    fields.MaskEdit3.SetText("02.04.25");
+    fields.MaskEdit1 = discount.toStdString();
+    fields.MaskEdit4 = yield.toStdString();
+    fields.Edit1 = decimals.toStdString();
+    fields.RadioGroup1ItemIndex = mode;
+    fields.CheckBox2State = invested ? discalc::cbChecked : discalc::cbUnchecked;
+    discalc::Calculate(fields, registry);
+    const std::optional<discalc::ResultFigures> result = discalc::FiguresOfResult(fields);
+    QVERIFY(result);
+    const HistoryRow row = HistoryRowOf(fields, *result, WhenOf(0));
+    QVERIFY(IsHistoryRow(row));
+    const QString got = QString::fromStdString(
+        row[HistoryColumn::kDiscount] + " " + row[HistoryColumn::kYield] + " " +
+        row[HistoryColumn::kDecimals] + " " + row[HistoryColumn::kDays]);
+    QCOMPARE(got, expected);
+    std::vector<HistoryRow> read;
+    QVERIFY(HistoryStore::Parse(HistoryStore::Serialize({row}), read));
+    QCOMPARE(read, std::vector<HistoryRow>({row}));
   }
 
   // A row the program would not write is not added (nor written, to be set aside later).
