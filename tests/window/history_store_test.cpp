@@ -22,6 +22,7 @@
 #include "main_form/history_store.h"
 #include "platform/registry.h"
 #include "tests/support/day_month_year.h"
+#include "tests/window/history_rows.h"
 
 using discalc::form::HistoryColumn;
 using discalc::form::HistoryProblem;
@@ -33,34 +34,10 @@ using discalc::form::IsHistoryRow;
 
 namespace {
 
-// "2025-01-01 12:00:00" and `seconds` later, to tell rows apart.
-std::string WhenOf(int seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "2025-01-%02d %02d:%02d:%02d", 1 + seconds / 86400,
-                seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
-  return text;
-}
+using discalc::testing::WhenOf;
 
-// A row of a yield calculation on the worked example, told apart by `when`.
 HistoryRow Row(const std::string& when = WhenOf(0)) {
-  HistoryRow row;
-  row.cells = {when,
-               "yield",
-               "invested",
-               "2025-01-01",
-               "2025-04-02",
-               "5",
-               "21.110",
-               "3",
-               "91",
-               "95",
-               "20.054945054945055",
-               "19.78021978021978",
-               "20.821283979178716",
-               "21.110468478889533",
-               "",
-               ""};
-  return row;
+  return discalc::testing::WorkedExampleRow(when);
 }
 
 std::string ReadAll(const QString& path) {

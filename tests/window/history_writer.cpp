@@ -7,9 +7,9 @@
 //                               then adds one row (the next write) and says how many rows it had
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "main_form/history_store.h"
+#include "tests/window/history_rows.h"
 
 namespace {
 
@@ -18,26 +18,7 @@ using discalc::form::HistoryRow;
 using discalc::form::HistoryStore;
 
 HistoryRow Row(unsigned n) {
-  char when[32];
-  std::snprintf(when, sizeof when, "2025-01-01 %02u:%02u:%02u", n / 3600 % 24, n / 60 % 60, n % 60);
-  HistoryRow row;
-  row.cells = {when,
-               "yield",
-               "invested",
-               "2025-01-01",
-               "2025-04-02",
-               "5",
-               "21.110",
-               "3",
-               "91",
-               "95",
-               "20.054945054945055",
-               "19.78021978021978",
-               "20.821283979178716",
-               "21.110468478889533",
-               "",
-               ""};
-  return row;
+  return discalc::testing::WorkedExampleRow(discalc::testing::WhenOf(static_cast<int>(n % 86400)));
 }
 
 }  // namespace
