@@ -2,6 +2,7 @@
 // The history file: its rows, the bound on their number, two windows writing at once, a damaged,
 // foreign or hostile file, the first layout read and written again, stale temporaries, folders
 // and links that are not the user's own, a folder that cannot be written, the reasons given.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -708,6 +709,48 @@ class HistoryStoreTest : public QObject {
     ::waitpid(child, &status, 0);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(Entries(folder_), QStringList({"history.csv.lock"}));  // no temporary left
+  }
+
+  // The reader's memory while it reads is its rows and one line, whatever the file: sampled after
+  // every piece of 64 KiB, the heap in use never grows by more than 2 MiB.
+  void theReaderHoldsItsRowsAndOneLine_data() {
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray valid = Text({Row()});
+    const int size = int{HistoryStore::kMaxFileBytes};
+    QTest::newRow("blank lines") << valid.leftJustified(size, '\n');
+    QTest::newRow("commas") << valid + QByteArray(size - valid.size(), ',');
+    QTest::newRow("one line without end") << QByteArray(size, 'x');
+    QByteArray rows = Text({});
+    const QByteArray row = valid.mid(valid.lastIndexOf('\n', valid.size() - 2) + 1);
+    while (rows.size() + row.size() <= size) rows += row;
+    QTest::newRow("rows, many more than are kept") << rows;
+  }
+  void theReaderHoldsItsRowsAndOneLine() {
+    QFETCH(QByteArray, content);
+    const auto in_use = [] { return ::mallinfo2().uordblks; };
+    {
+      const std::size_t before = in_use();
+      const auto probe = std::make_unique<char[]>(std::size_t{1} << 20);
+      probe[0] = 1;
+      if (in_use() < before + (std::size_t{1} << 20))
+        QSKIP("this allocator does not count its heap");
+    }
+    const std::size_t base = in_use();
+    std::size_t most = base;
+    std::vector<HistoryRow> rows;
+    {
+      HistoryReader reader;
+      for (qsizetype at = 0; at < content.size(); at += 1 << 16) {
+        reader.Feed(std::string_view(
+            content.constData() + at,
+            static_cast<std::size_t>(std::min<qsizetype>(1 << 16, content.size() - at))));
+        most = std::max(most, in_use());
+      }
+      reader.Finish(rows);
+      most = std::max(most, in_use());
+    }
+    QVERIFY(rows.size() <= HistoryStore::kMaxRows);
+    QVERIFY2(most - base < std::size_t{2} << 20, qPrintable(QString::number(most - base)));
   }
 
   // Generated files: valid rows, hostile cells, odd line ends, many rows. The reader keeps at most
