@@ -625,6 +625,18 @@ bool HistoryStore::Parse(std::string_view text, std::vector<HistoryRow>& rows) {
   return reader.Finish(rows);
 }
 
+std::string HistoryStore::ExportCsv(const std::vector<HistoryRow>& rows) {
+  std::string text = "today,maturity,discount,yield,decimals,mode,reckoning\n";
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (!IsHistoryRow(*row)) continue;
+    text +=
+        CsvLine({(*row)[C::kToday], (*row)[C::kMaturity], (*row)[C::kDiscount], (*row)[C::kYield],
+                 (*row)[C::kDecimals], (*row)[C::kMode], (*row)[C::kReckoning]});
+    text += '\n';
+  }
+  return text;
+}
+
 void HistoryStore::SetRows(std::vector<HistoryRow> rows) {
   if (rows.size() > kMaxRows) rows.resize(kMaxRows);
   if (rows == rows_) return;

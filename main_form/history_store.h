@@ -187,6 +187,10 @@ class HistoryStore {
   // that is no history (then `rows` is left empty).
   static std::string Serialize(const std::vector<HistoryRow>& rows);
   static bool Parse(std::string_view text, std::vector<HistoryRow>& rows);
+  // The batch CSV of `rows`, which discalc-cli --batch runs again: today, maturity (ISO dates),
+  // discount, yield, decimals, mode and reckoning, under their header, one line per row, oldest
+  // first; only rows IsHistoryRow takes, so that no cell is one a spreadsheet evaluates.
+  static std::string ExportCsv(const std::vector<HistoryRow>& rows);
 
  public:
   // What tells one version of the file from another: it is always replaced by a rename.

@@ -391,26 +391,13 @@ bool HistoryWindow::AskAndClear() {
   return true;
 }
 
-std::string HistoryWindow::ExportCsv(const std::vector<HistoryRow>& rows) {
-  std::string text = "today,maturity,discount,yield,decimals,mode,reckoning\n";
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    // Only cells the program writes, none of which a spreadsheet takes for a formula.
-    if (!IsHistoryRow(*row)) continue;
-    text +=
-        CsvLine({(*row)[C::kToday], (*row)[C::kMaturity], (*row)[C::kDiscount], (*row)[C::kYield],
-                 (*row)[C::kDecimals], (*row)[C::kMode], (*row)[C::kReckoning]});
-    text += '\n';
-  }
-  return text;
-}
-
 bool HistoryWindow::ExportTo(const QString& path, QString& error) const {
   // A new file as any other program's: readable as the user's umask leaves it.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   std::string reason;
-  if (!WriteWhole(QFile::encodeName(path).toStdString(), ExportCsv(store_.Rows()), reason,
-                  0666 & ~mask)) {
+  if (!WriteWhole(QFile::encodeName(path).toStdString(), HistoryStore::ExportCsv(store_.Rows()),
+                  reason, 0666 & ~mask)) {
     error = QString::fromLocal8Bit(reason.c_str());
     return false;
   }

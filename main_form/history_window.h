@@ -7,9 +7,9 @@
 // the row came from, if any. The window is as wide as its columns need, within the screen. Rows can
 // be selected and copied (Ctrl+C, or "Копировать"): tab-separated cells, one line per row, so that
 // they paste into a spreadsheet as cells. "Экспорт в CSV..." writes the rows in the columns that
-// discalc-cli --batch reads (ExportCsv), so that the export runs again in the command line and
-// gives the same results. "Очистить..." removes every row after a question. A problem with the file
-// (set aside, not saved) shows in a line above the rows.
+// discalc-cli --batch reads (HistoryStore::ExportCsv), so that the export runs again in the command
+// line and gives the same results. "Очистить..." removes every row after a question. A problem with
+// the file (set aside, not saved) shows in a line above the rows.
 //
 // The window opens beside the form where that holds every column, otherwise below it when more
 // of them show there, never over the form, and changes none of its fields, nor where the form's
@@ -53,10 +53,8 @@ class HistoryWindow : public QWidget {
   // Asks for a file name, then exports there.
   void AskAndExport();
 
-  // The batch CSV of `rows`: today, maturity (ISO dates), discount, yield, decimals, mode and
-  // reckoning, under their header, one line per row, oldest first.
-  static std::string ExportCsv(const std::vector<HistoryRow>& rows);
-  // Writes ExportCsv to `path` whole (a temporary file renamed); false with `error` set.
+  // Writes HistoryStore::ExportCsv to `path` whole (a temporary file renamed); false with `error`
+  // set.
   bool ExportTo(const QString& path, QString& error) const;
 
   // The row's text of the result, as its field showed it after the calculation.

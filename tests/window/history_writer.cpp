@@ -5,8 +5,9 @@
 //   history_writer add PATH     adds rows to the history at PATH until it is killed
 //   history_writer check PATH   reads it; exit status 0 when it read as a history of its own,
 //                               then adds one row (the next write) and says how many rows it had
+//   history_writer export PATH  writes the export of the history at PATH to standard output
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "main_form/history_store.h"
 #include "tests/window/history_rows.h"
@@ -24,12 +25,18 @@ HistoryRow Row(unsigned n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "add") != 0 && std::strcmp(argv[1], "check") != 0)) {
-    std::fprintf(stderr, "usage: history_writer add|check PATH\n");
+  const std::string_view command = argc == 3 ? argv[1] : "";
+  if (command != "add" && command != "check" && command != "export") {
+    std::fprintf(stderr, "usage: history_writer add|check|export PATH\n");
     return 2;
   }
   HistoryStore store(argv[2]);
-  if (std::strcmp(argv[1], "add") == 0) {
+  if (command == "export") {
+    store.Load();
+    std::fputs(HistoryStore::ExportCsv(store.Rows()).c_str(), stdout);
+    return store.Problem().kind == HistoryProblem::kNone ? 0 : 1;
+  }
+  if (command == "add") {
     for (unsigned n = 0;; ++n) store.Add(Row(n));
   }
   store.Load();
