@@ -338,5 +338,21 @@
         <source>Формат даты: %1 (%2), сегодня %3</source>
         <translation>Date format: %1 (%2), today %3</translation>
     </message>
+    <message>
+        <source>Внимание: дата погашения %1 не позже сегодняшней, %2</source>
+        <translation>Warning: the maturity %1 is not after today, %2</translation>
+    </message>
+    <message>
+        <source>Внимание: дисконт %1 вне интервала (0, 100)</source>
+        <translation>Warning: the discount %1 is outside (0, 100)</translation>
+    </message>
+    <message>
+        <source>Внимание: доходность %1 отрицательна</source>
+        <translation>Warning: the yield %1 is negative</translation>
+    </message>
+    <message>
+        <source>Внимание: разрядность %1 вне 0..18</source>
+        <translation>Warning: the decimal places %1 are outside 0..18</translation>
+    </message>
 </context>
 </TS>
