@@ -32,7 +32,7 @@
 #               screen reader: each calculation announces the result field's new text and its
 #               description, the warning first where there is one, else the first figure
 #
-# REAL_WINDOW_DPI, when set, replaces the density of the picker, history and warning cases (to look at
+# REAL_WINDOW_DPI, when set, replaces the density of the picker, history, warning and help cases (to look at
 # their screenshots at 96 or 144 dpi).
 #
 # Needs Xvfb (xvfb), openbox, xdotool, xprop/xwininfo (x11-utils), xrdb (x11-xserver-utils),
@@ -720,7 +720,7 @@ case "$case_name" in
   help)
     need_tools xclip import
     discalc_environment=(LC_ALL=en_US.UTF-8)
-    start_display 120
+    start_display "${REAL_WINDOW_DPI:-120}"
     start_discalc
     check_help
     ;;
