@@ -29,6 +29,16 @@ std::optional<DateValue> ReadFieldDate(const DateField& field, int year) {
   return value;
 }
 
+std::optional<double> ReadFieldNumber(const std::string& text, char separator) {
+  Extended value = 0;
+  if (!TryParseFloatText(text, separator, value)) return std::nullopt;
+  // Half an ulp above the largest double: from there on the value rounds to infinity, which the
+  // calculator refuses as an overflow.
+  constexpr Extended kOverflowBound = 0x1.fffffffffffff8p1023L;
+  if (!(value < kOverflowBound && value > -kOverflowBound)) return std::nullopt;
+  return static_cast<double>(value);
+}
+
 std::optional<ResultFigures> FiguresOfResult(const CalculatorFields& fields) {
   const int mode = fields.RadioGroup1ItemIndex;
   if (mode != kYieldMode && mode != kDiscountMode && mode != kDateMode) return std::nullopt;

@@ -5,27 +5,11 @@
 #include <string>
 
 #include "calc/result_figures.h"
-#include "convert/extended.h"
 #include "convert/number_text.h"
 #include "convert/regional_settings.h"
 #include "platform/clock.h"
 
 namespace discalc {
-namespace {
-
-// The double the calculator keeps of a number text; nothing when it does not convert or
-// overflows a double.
-std::optional<double> ReadNumber(const std::string& text, char separator) {
-  Extended value = 0;
-  if (!TryParseFloatText(text, separator, value)) return std::nullopt;
-  // Half an ulp above the largest double: from there on the value rounds to infinity.
-  constexpr Extended kOverflowBound = 0x1.fffffffffffff8p1023L;
-  if (!(value < kOverflowBound && value > -kOverflowBound)) return std::nullopt;
-  return static_cast<double>(value);
-}
-
-}  // namespace
-
 std::vector<ResultWarning> WarningsOf(const WarningInputs& in) {
   std::vector<ResultWarning> warnings;
   if (in.today && in.maturity && *in.maturity - *in.today <= 0) {
@@ -55,8 +39,8 @@ WarningInputs WarningInputsOfResult(const CalculatorFields& fields) {
   WarningInputs in;
   in.today = ReadFieldDate(fields.MaskEdit2, year);
   in.maturity = ReadFieldDate(fields.MaskEdit3, year);
-  in.discount = ReadNumber(fields.MaskEdit1, mode == kDiscountMode ? '.' : separator);
-  in.yield = ReadNumber(fields.MaskEdit4, mode == kYieldMode ? '.' : separator);
+  in.discount = ReadFieldNumber(fields.MaskEdit1, mode == kDiscountMode ? '.' : separator);
+  in.yield = ReadFieldNumber(fields.MaskEdit4, mode == kYieldMode ? '.' : separator);
   std::int32_t decimals = 0;
   if (TryParseIntegerText(fields.Edit1, decimals)) in.decimals = decimals;
   return in;
