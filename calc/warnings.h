@@ -10,8 +10,8 @@
 //   kDecimalsOutside        the decimal places lie outside 0..18 (the field shows only the
 //                           number's tail beyond 18)
 //
-// Under a market whose bills trade below zero, quoted at a negative rate, a discount at or below
-// 0 and a negative yield are what that rate gives, and no warning.
+// Under a market whose bills trade below zero, quoted at a rate of 0 or below, a discount at or
+// below 0 and a negative yield are what that rate gives, and no warning.
 //
 //   today 02.04.25, maturity 01.01.25, discount 5, the yield mode  ->  kMaturityNotAfterToday,
 //   kNegativeYield (-21.11); discount 150  ->  kDiscountOutside, kNegativeYield
@@ -48,7 +48,7 @@ struct WarningInputs {
   std::optional<double> discount;
   std::optional<double> yield;
   std::optional<std::int32_t> decimals;
-  bool negative_rates = false;  // quoted at a negative rate on a market that has them
+  bool negative_rates = false;  // quoted at a rate of 0 or below on a market that has them
 };
 
 // The warnings of a successful calculation, in the order of the table above.

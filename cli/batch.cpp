@@ -57,6 +57,7 @@ struct Row {
   std::size_t count = 0;
   std::size_t first_line = 0;
   std::size_t last_line = 0;
+  std::size_t quote_line = 0;  // where the quoted cell that a kOpenQuote or kStrayQuote left opened
 };
 struct Chunk {
   std::size_t first_row = 0;
@@ -87,6 +88,7 @@ bool FillChunk(CsvReader& reader, std::size_t& rows, Chunk& chunk, CsvReader::Re
     }
     row.first_line = reader.FirstLine();
     row.last_line = reader.LastLine();
+    row.quote_line = reader.QuoteLine();
     for (std::size_t i = 0; i < row.count; ++i) bytes += row.cells[i].size() + 1;
     ++chunk.rows;
   }
@@ -180,9 +182,9 @@ void FailRow(RunOutcome& outcome, std::string option, std::string message) {
 }
 
 // Runs one record into `outcome`. `row_options` holds the options as the rows before left them:
-// every row sets the texts of its columns again, and a mode, reckoning, basis or convention of
-// its own counts for that row alone; with `strict` a warning fails the row. Returns the basis of
-// the row's figures.
+// every row sets the texts of its columns again, and a mode, reckoning, basis, convention or
+// rate of its own counts for that row alone; the options must go together as on the command line;
+// with `strict` a warning fails the row. Returns the basis of the row's figures.
 int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliOptions& base,
            bool strict, const LookedUpSeparator& separator, CliOptions& row_options,
            RunOutcome& outcome) {
@@ -191,16 +193,26 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
             "the row is longer than " + std::to_string(kMaxBatchRowLength) + " characters");
     return base.basis;
   }
+  // A quote that is never closed takes the lines after it into its cell: the row names them.
+  const auto lines_taken = [&row] {
+    return std::to_string(row.first_line) + (row.last_line > row.first_line
+                                                 ? " to " + std::to_string(row.last_line)
+                                                 : std::string());
+  };
   if (row.record == CsvReader::Record::kOpenQuote) {
-    FailRow(outcome, "", "the row ends inside a quoted cell");
+    FailRow(outcome, "",
+            row.last_line > row.quote_line
+                ? "the quoted cell opened in line " + std::to_string(row.quote_line) +
+                      " is not closed before the end of the input: lines " + lines_taken() +
+                      " are not read as rows"
+                : "the row ends inside a quoted cell");
     return base.basis;
   }
   if (row.record == CsvReader::Record::kStrayQuote) {
     FailRow(outcome, "",
-            "the quoted cell opened in line " + std::to_string(row.first_line) +
+            "the quoted cell opened in line " + std::to_string(row.quote_line) +
                 " is not closed within " + std::to_string(kMaxBatchRowLength) +
-                " characters: lines " + std::to_string(row.first_line) + " to " +
-                std::to_string(row.last_line) + " are not read as rows");
+                " characters: lines " + lines_taken() + " are not read as rows");
     return base.basis;
   }
   if (row.count != columns.size()) {
@@ -216,6 +228,13 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
     refused = !mistake.empty();
     if (refused) FailRow(outcome, std::string(columns[i]->name), std::move(mistake));
   }
+  if (!refused) {
+    // The options meet the command line's check, and a row that fails it fails alone.
+    if (std::optional<OptionMismatch> mismatch = CalculationMismatch(row_options)) {
+      FailRow(outcome, std::move(mismatch->option), std::move(mismatch->message));
+      refused = true;
+    }
+  }
   const int basis = row_options.basis;
   if (!refused) {
     RunOnce(row_options, separator, outcome);
@@ -225,6 +244,7 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
   row_options.reckoning = base.reckoning;
   row_options.basis = base.basis;
   row_options.convention = base.convention;
+  if (row_options.rate != base.rate) row_options.rate = base.rate;
   return basis;
 }
 

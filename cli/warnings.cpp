@@ -26,8 +26,9 @@ std::vector<Warning> WarningsOf(const RunOutcome& outcome, const RunValues& valu
   if (outcome.failed) return warnings;
   WarningInputs inputs{values.today, values.maturity, values.discount, values.yield,
                        values.decimals};
+  // A rate of 0 in such a market gives the discount 0, as a rate below it a discount below 0.
   inputs.negative_rates =
-      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate < 0;
+      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate <= 0;
   for (const ResultWarning& warning : discalc::WarningsOf(inputs)) {
     switch (warning.kind) {
       case WarningKind::kMaturityNotAfterToday:
