@@ -438,5 +438,9 @@
         <source>Внимание: разрядность %1 вне 0..18</source>
         <translation>Warning: the decimal places %1 are outside 0..18</translation>
     </message>
+    <message>
+        <source>Две цифры на часть или одна и «%1»; год — две или четыре цифры</source>
+        <translation>Two digits a part, or one and “%1”; the year in two or four digits</translation>
+    </message>
 </context>
 </TS>
