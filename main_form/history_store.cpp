@@ -832,7 +832,9 @@ void HistoryStore::Load() {
   const bool first = !loaded_;
   loaded_ = true;
   struct stat info {};
-  if (!path_.empty() && ::stat(FolderOf(path_).c_str(), &info) != 0 && errno == ENOENT) {
+  const std::string folder = FolderOf(path_);
+  if (!path_.empty() && ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 &&
+      errno == ENOENT) {
     SetRows(unsaved_);  // no folder yet: no file
   } else if (!FindTarget()) {
     SetRows(unsaved_);

@@ -575,6 +575,29 @@ class FormExtrasTest : public QObject {
     QVERIFY(history->frameGeometry().right() <= history->screen()->availableGeometry().right());
   }
 
+  // A figure far beyond any price (from a discount typed as -1e300) shows in a few characters,
+  // not as its 301 digits.
+  void aHugeFigureShowsInFewCharacters() {
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
+    QFile file(HistoryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# discalc history 2\n"
+        "when,mode,reckoning,today,maturity,discount,yield,decimals,days,price,"
+        "other_reckoning_yield,discount_rate,money_market_yield,investment_rate,convention,rate\n"
+        "2025-01-01 "
+        "12:00:00,yield,face,2025-01-01,2025-04-02,-1e+300,-4.010989010989011e+300,3,91,1e+300,,,,,"
+        "us-bill,4.22\n");
+    file.close();
+    extras_->OpenHistory();
+    HistoryWindow* history = extras_->HistoryWindowIfOpen();
+    QVERIFY(!history->ProblemLine()->isVisible());
+    QCOMPARE(history->Table()->rowCount(), 1);
+    QCOMPARE(history->Table()->item(0, 9)->text(), QStringLiteral("1e+300"));
+    QCOMPARE(history->Table()->item(0, 14)->text(), QStringLiteral("us-bill"));
+    QCOMPARE(history->Table()->item(0, 15)->text(), QStringLiteral("4,22"));
+  }
+
   void aDamagedFileIsSetAsideWithAMessage() {
     QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
