@@ -162,8 +162,10 @@ class LanguageTest : public QObject {
     }
     const bool english = Expected() == "en";
     const QStringList want =
-        english ? QStringList{"Copy the Result", "History of Calculations...", "Help\tF1"}
-                : QStringList{"Копировать результат", "История вычислений...", "Справка\tF1"};
+        english ? QStringList{"Copy the Result", "History of Calculations...", "Market quote...",
+                              "Help\tF1"}
+                : QStringList{"Копировать результат", "История вычислений...", "Котировка...",
+                              "Справка\tF1"};
     QCOMPARE(items, want);
 
     window->MaskEdit1->setText(QStringLiteral("5"));
