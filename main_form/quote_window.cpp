@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,8 @@ QuoteWindow::QuoteWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   connect(rate_, &QLineEdit::returnPressed, this, &QuoteWindow::Apply);
   connect(apply_, &QPushButton::clicked, this, &QuoteWindow::Apply);
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   // The form's fields, followed while the window is open.
   for (QLineEdit* field :
        {static_cast<QLineEdit*>(form_.MaskEdit2), static_cast<QLineEdit*>(form_.MaskEdit3)}) {

@@ -23,7 +23,8 @@
 // then puts back the text it had before, once; a second Escape is the form's Exit, as ever. The
 // window never calculates: Calculate does, as always.
 //
-// Nothing of it exists before it first opens (FormExtras makes it). It keeps itself above other
+// Escape in the window closes it. Nothing of it exists before it first opens (FormExtras makes
+// it). It keeps itself above other
 // windows while the form does (SetStayOnTop) and closes with the form.
 #pragma once
 
