@@ -372,7 +372,7 @@
     </message>
     <message>
         <source>, дней %1</source>
-        <translation>, %1 days</translation>
+        <translation>, days: %1</translation>
     </message>
     <message>
         <source>%1: дисконт D в % от номинала, P = 100 − D, %2</source>
