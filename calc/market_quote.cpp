@@ -45,18 +45,22 @@ double ReadQuotedRate(const MarketConvention& convention, std::string text) {
   return rate;
 }
 
-QuotedBill QuoteBill(const MarketConvention& convention, double rate, double days) {
+QuotedBill QuoteBill(const MarketConvention& convention, double rate, std::string_view rate_text,
+                     double days) {
   if (!(days > 0)) {
     throw QuoteError(QuoteInput::kMaturity,
                      "the rate gives no price for " + ShortestText(days) + " days");
   }
-  const double price = PriceFromQuote(convention.quote, convention.basis, rate, days);
-  if (std::isnan(price)) {
-    throw QuoteError(QuoteInput::kRate, std::string("a ") + QuoteName(convention.quote) + " of " +
-                                            ShortestText(rate) + " for " + ShortestText(days) +
-                                            " days leaves no price");
+  // The discount from the quote itself, which keeps the digits of a small rate; the price from it.
+  const double discount = DiscountFromQuote(convention.quote, convention.basis, rate, days);
+  if (std::isnan(discount)) {
+    // A rate beyond a double's range is named by its text, which has no shortest number.
+    throw QuoteError(QuoteInput::kRate,
+                     std::string("a ") + QuoteName(convention.quote) + " of " +
+                         (std::isfinite(rate) ? ShortestText(rate) : std::string(rate_text)) +
+                         " for " + ShortestText(days) + " days leaves no price");
   }
-  return QuotedBill{&convention, rate, days, price, 100 - price};
+  return QuotedBill{&convention, rate, days, 100 - discount, discount};
 }
 
 double ConventionRate(const MarketConvention& convention, const Figures& figures) {

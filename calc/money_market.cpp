@@ -36,6 +36,24 @@ double PriceFromQuote(Quote quote, int basis, double rate, double days) noexcept
   return kNaN;
 }
 
+double DiscountFromQuote(Quote quote, int basis, double rate, double days) noexcept {
+  if (!(days > 0) || !std::isfinite(days) || !std::isfinite(rate)) return kNaN;
+  double discount = kNaN;
+  switch (quote) {
+    case Quote::kCalculator: discount = rate; break;
+    case Quote::kDiscountRate: discount = rate * days / basis; break;
+    case Quote::kMoneyMarketYield: {
+      // r t and 100 B + r t, a sum of two positive terms for a positive rate: no cancellation.
+      const double rate_days = rate * days;
+      const double denominator = 100.0 * basis + rate_days;
+      if (!(denominator > 0)) return kNaN;
+      discount = 100 * rate_days / denominator;
+      break;
+    }
+  }
+  return discount < 100 && std::isfinite(discount) ? discount : kNaN;
+}
+
 double QuoteFromPrice(Quote quote, int basis, double price, double days) noexcept {
   if (!(days > 0) || !(price > 0) || !std::isfinite(price)) return kNaN;
   switch (quote) {

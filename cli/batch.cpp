@@ -180,9 +180,9 @@ void FailRow(RunOutcome& outcome, std::string option, std::string message) {
 }
 
 // Runs one record into `outcome`. `row_options` holds the options as the rows before left them:
-// every row sets the texts of its columns again, and a mode, reckoning, basis or convention of
-// its own counts for that row alone; with `strict` a warning fails the row. Returns the basis of
-// the row's figures.
+// every row sets the texts of its columns again, and a mode, reckoning, basis, convention or
+// rate of its own counts for that row alone; the options must go together as on the command line;
+// with `strict` a warning fails the row. Returns the basis of the row's figures.
 int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliOptions& base,
            bool strict, const LookedUpSeparator& separator, CliOptions& row_options,
            RunOutcome& outcome) {
@@ -216,6 +216,13 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
     refused = !mistake.empty();
     if (refused) FailRow(outcome, std::string(columns[i]->name), std::move(mistake));
   }
+  if (!refused) {
+    // The options meet the command line's check, and a row that fails it fails alone.
+    if (std::optional<OptionMismatch> mismatch = CalculationMismatch(row_options)) {
+      FailRow(outcome, std::move(mismatch->option), std::move(mismatch->message));
+      refused = true;
+    }
+  }
   const int basis = row_options.basis;
   if (!refused) {
     RunOnce(row_options, separator, outcome);
@@ -225,6 +232,7 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
   row_options.reckoning = base.reckoning;
   row_options.basis = base.basis;
   row_options.convention = base.convention;
+  if (row_options.rate != base.rate) row_options.rate = base.rate;
   return basis;
 }
 

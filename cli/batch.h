@@ -8,12 +8,14 @@
 // The input is CSV as the reader of csv_reader.h takes it (RFC 4180, with a UTF-8 byte-order
 // mark and blank lines skipped). Its first line names the columns after the options that the
 // option table marks as columns (options.h): today, maturity, discount, yield, decimals, mode,
-// reckoning, basis (with or without the leading "--", in any case, blanks around them ignored).
-// A cell sets its option as the command line's value would; a column that the header leaves out
-// takes the option's value, or its default. A date or number cell is the field's text as it
-// stands, an empty cell an empty text. The defaults today and tomorrow are taken once, when the
-// batch starts, and the registry value of the decimal separator is read once too, so that every row
-// meets the same settings.
+// reckoning, basis, convention, rate (with or without the leading "--", in any case, blanks around
+// them ignored). A cell sets its option as the command line's value would; a column that the
+// header leaves out takes the option's value, or its default, as does an empty convention or rate
+// cell. Each row's options must go together as the command line's must (CalculationMismatch,
+// options.h); a row whose options do not fails alone with the command line's message. A date or
+// number cell is the field's text as it stands, an empty cell an empty text. The defaults today and
+// tomorrow are taken once, when the batch starts, and the registry value of the decimal separator
+// is read once too, so that every row meets the same settings.
 //
 // The output is the header kCsvHeader and one row per input row (report.h), or with --format json
 // or --json one JSON object per line. A row whose calculation fails, whose mode, reckoning or

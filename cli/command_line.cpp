@@ -2,6 +2,9 @@
 
 #include "cli/command_line.h"
 
+#include <optional>
+#include <utility>
+
 #include "cli/message_text.h"
 
 namespace discalc::cli {
@@ -67,23 +70,10 @@ std::string TakeValue(std::span<const std::string_view> args, std::size_t& i, st
 
 // The mistake of options that do not go together, or "".
 std::string CombinationMistake(const CliOptions& options) {
-  // A market's rate gives the discount, from which the yield mode computes the yield.
-  const bool quoted =
-      options.convention != nullptr && options.convention->quote != Quote::kCalculator;
-  if (options.rate && !quoted) {
-    return "option '--rate' needs a market's --convention (us-bill, cp, cd, euro-bill, uk-bill or "
-           "ca-bill)";
-  }
-  if (quoted && !options.batch) {
-    const std::string convention = "--convention " + std::string(options.convention->name);
-    if (!options.rate) return "option " + Quoted(convention) + " needs --rate";
-    if (!options.discount.empty()) {
-      return "option '--discount' does not go with " + Quoted(convention) +
-             ": the rate gives the discount";
-    }
-    if (options.mode != kYieldMode) {
-      return "option " + Quoted(convention) + " goes with --mode yield only";
-    }
+  // A batch's rows may give the convention, the rate, the discount and the mode of their own, and
+  // each row meets the check itself; a rate for every row still needs a market.
+  if (std::optional<OptionMismatch> mismatch = CalculationMismatch(options)) {
+    if (!options.batch || mismatch->option == "--rate") return std::move(mismatch->message);
   }
   if (options.explain && (options.json || options.format != OutputFormat::kText)) {
     return "option '--explain' describes the text form; it does not go with --json or "

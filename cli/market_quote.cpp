@@ -43,7 +43,7 @@ std::optional<QuotedBill> QuoteIntoDiscount(const CliOptions& options, Calculato
     return std::nullopt;
   }
   try {
-    const QuotedBill bill = QuoteBill(*convention, rate, *maturity - *today);
+    const QuotedBill bill = QuoteBill(*convention, rate, *options.rate, *maturity - *today);
     fields.MaskEdit1 = NumberText(bill.discount);
     return bill;
   } catch (const QuoteError& failure) {

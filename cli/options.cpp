@@ -218,7 +218,8 @@ constexpr std::array kOptions = {
            "  --rate RATE         the quoted rate, percent a year; the discount D = 100 - P goes "
            "into\n"
            "                      the discount field and the yield mode computes the yield from "
-           "it\n"},
+           "it\n",
+           true},
     Option{
         "--strict", Takes::kNothing, Column::kNone, SetFlag<&CliOptions::strict>,
         "  --strict            the warnings (a maturity not after today, a discount outside\n"
@@ -282,9 +283,34 @@ std::string ColumnNames() {
   std::array<std::string_view, kOptions.size()> names{};
   std::size_t count = 0;
   for (const Option& option : kOptions) {
-    if (option.column == Column::kCalculator) names[count++] = option.name.substr(2);
+    if (option.column != Column::kNone) names[count++] = option.name.substr(2);
   }
   return OneOf(std::span(names.data(), count), [](std::string_view name) { return name; });
+}
+
+std::optional<OptionMismatch> CalculationMismatch(const CliOptions& options) {
+  // A market's rate gives the discount, from which the yield mode computes the yield.
+  const bool quoted =
+      options.convention != nullptr && options.convention->quote != Quote::kCalculator;
+  if (options.rate && !quoted) {
+    return OptionMismatch{"--rate",
+                          "option '--rate' needs a market's --convention (us-bill, cp, cd, "
+                          "euro-bill, uk-bill or ca-bill)"};
+  }
+  if (!quoted) return std::nullopt;
+  const std::string convention = "--convention " + std::string(options.convention->name);
+  if (!options.rate) {
+    return OptionMismatch{"--convention", "option " + Quoted(convention) + " needs --rate"};
+  }
+  if (!options.discount.empty()) {
+    return OptionMismatch{"--discount", "option '--discount' does not go with " +
+                                            Quoted(convention) + ": the rate gives the discount"};
+  }
+  if (options.mode != kYieldMode) {
+    return OptionMismatch{"--mode",
+                          "option " + Quoted(convention) + " goes with --mode yield only"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace discalc::cli

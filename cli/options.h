@@ -113,7 +113,7 @@ struct Option {
   // nullptr for --help and --version, which the command line answers itself.
   std::string (*set)(std::string_view value, CliOptions& options);
   std::string_view help;  // its lines of the help text, each ending in a line feed
-  // A batch's empty cell leaves the option as the command line gave it (--convention).
+  // A batch's empty cell leaves the option as the command line gave it (--convention, --rate).
   bool empty_cell_keeps = false;
 };
 
@@ -125,7 +125,21 @@ const Option* FindOption(std::string_view name) noexcept;
 // leading "--" and the case of its ASCII letters do not matter (" --Mode " is --mode); nullptr
 // for none.
 const Option* FindColumn(std::string_view cell) noexcept;
-// The calculator's own columns, as a refused header lists them: "today, maturity, ... or basis".
+// The columns a header may name, as a refused header lists them: "today, maturity, ... or rate".
 std::string ColumnNames();
+
+// Options that do not go together in one calculation: the option the mistake is about, and the
+// mistake as the command line reports it.
+struct OptionMismatch {
+  std::string option;   // "--discount"
+  std::string message;  // "option '--discount' does not go with '--convention cp': ..."
+};
+// The one check of which options go together in a calculation, the command line's and each batch
+// row's: --rate needs a market's --convention, and a market's convention needs --rate, takes the
+// discount from it (no --discount beside) and goes with --mode yield only. nullopt when they go
+// together.
+//   --rate 5                              {"--rate", "option '--rate' needs a market's ..."}
+//   --convention cd --rate 5 --mode date  {"--mode", "option '--convention cd' goes with ..."}
+std::optional<OptionMismatch> CalculationMismatch(const CliOptions& options);
 
 }  // namespace discalc::cli

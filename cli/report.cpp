@@ -464,7 +464,9 @@ std::string ConventionText(const QuotedBill& bill) {
   text += "  price     " + FixedText(bill.price, 6) + " per 100 of face value: " +
           (discount_rate ? "100 (1 - r T / " + b + "00)" : "100 / (1 + r T / " + b + "00)") +
           ", T = " + NumberText(bill.days) + "\n";
-  text += "  discount  " + NumberText(bill.discount) + " = 100 - price, into --discount\n";
+  text += "  discount  " + NumberText(bill.discount) + " = " +
+          (discount_rate ? "r T / " + b : "100 r T / (" + b + "00 + r T)") +
+          ", into --discount\n";
   return text;
 }
 

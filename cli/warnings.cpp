@@ -23,8 +23,9 @@ std::string IsoText(DateValue value) {
 std::vector<Warning> WarningsOf(const RunOutcome& outcome, const RunValues& values) {
   std::vector<Warning> warnings;
   if (outcome.failed) return warnings;
+  // A rate of 0 in such a market gives the discount 0, as a rate below it a discount below 0.
   const bool negative_rates =
-      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate < 0;
+      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate <= 0;
   if (values.days && *values.days <= 0 && values.today && values.maturity) {
     warnings.push_back({"--maturity", IsoText(*values.maturity) + " is not after today, " +
                                           IsoText(*values.today)});

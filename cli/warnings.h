@@ -11,7 +11,7 @@
 //
 // Each looks at the value the field shows after the run, whether the user typed it or the mode
 // computed it. Under a market whose bills trade below zero (--convention euro-bill), a discount
-// below 0 and a negative yield are what a negative rate gives, and no warning.
+// of 0 or below and a negative yield are what a rate of 0 or below gives, and no warning.
 #pragma once
 
 #include <string>

@@ -199,8 +199,9 @@ void QuoteWindow::Recompute() {
   // A rate not typed yet is no mistake.
   if (message.isEmpty() && !rate_->text().trimmed().isEmpty()) {
     try {
-      const double rate = ReadQuotedRate(convention, rate_->text().toStdString());
-      if (today && maturity) bill_ = QuoteBill(convention, rate, *maturity - *today);
+      const std::string text = rate_->text().toStdString();
+      const double rate = ReadQuotedRate(convention, text);
+      if (today && maturity) bill_ = QuoteBill(convention, rate, text, *maturity - *today);
     } catch (const QuoteError& failure) {
       message = QString::fromStdString(ErrorBoxText(failure.Message()));
     }

@@ -5,9 +5,9 @@
 
 discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Debian packages every build needs.
+# The Debian packages every build needs (GMP: the exact rational reference of the tests).
 # shellcheck disable=SC2034
-discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libgmp-dev)
 
 # The window's: Qt 6 Widgets with its X11 platform plugin, the fonts that stand in for the form's
 # "MS Sans Serif" (DejaVu Sans) and "Arial" (Liberation Sans), Qt Linguist's tools for the English

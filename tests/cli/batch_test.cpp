@@ -138,7 +138,7 @@ TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
   const Row rows[] = {
       {"today,id\n01.01.25,7\n",
        "discalc-cli: --batch: unknown column 'id' in the header (expected today, maturity, "
-       "discount, yield, decimals, mode, reckoning or basis)\n"},
+       "discount, yield, decimals, mode, reckoning, basis, convention or rate)\n"},
       {"yield,--yield\n",
        "discalc-cli: --batch: the column 'yield' is named twice in the header\n"},
       {"\"today\n", "discalc-cli: --batch: the header line cannot be read\n"},

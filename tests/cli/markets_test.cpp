@@ -112,7 +112,7 @@ TEST_F(MarketsTest, ExplainNamesTheConventionsFormula) {
                   "Convention: ca-bill, Government of Canada treasury bill: yield, actual/365\n"
                   "  rate      3.2 % a year, the yield r on the price, actual/365\n"
                   "  price     99.755122 per 100 of face value: 100 / (1 + r T / 36500), T = 28\n"
-                  "  discount  0.2448783260817322 = 100 - price, into --discount\n"
+                  "  discount  0.24487832608172816 = 100 r T / (36500 + r T), into --discount\n"
                   "Fields:\n"));
 }
 
@@ -286,12 +286,13 @@ TEST_F(MarketsTest, BatchWithPlainCellsAndTheMarketsColumns) {
             "1,2025-01-01,2025-04-02,5,21.11,3,yield,invested,21.110,91,365,95,19.78021978021978,"
             "20.821283979178716,21.110468478889533,20.054945054945055,21.11046847888953,,,,,,"
             "01.01.25,02.04.25,5,  21.110,3");
-  EXPECT_THAT(rows[2], ::testing::StartsWith("2,2023-03-21,2023-04-18,0.3282222222222231,4.293,3,"
+  EXPECT_THAT(rows[2], ::testing::StartsWith("2,2023-03-21,2023-04-18,0.3282222222222222,4.293,3,"
                                              "yield,invested,4.293,28,365,99.67177777777778,"));
   EXPECT_THAT(rows[2], HasSubstr(",us-bill,4.22,,,,21.03.23,18.04.23,"));
   EXPECT_THAT(rows[3], HasSubstr(",,,\"--maturity: 2025-01-01 is not after today, 2025-04-02; "
                                  "--yield: -21.11 is negative\",,,"));
-  EXPECT_THAT(rows[4], HasSubstr(",--rate,'' is not a valid floating point value.,"));
+  // An empty rate cell is no rate, which the convention needs, as on the command line.
+  EXPECT_THAT(rows[4], HasSubstr(",--convention,option '--convention cp' needs --rate.,"));
 }
 
 // The field cells have no warning column: a warned row's warnings go to standard error with its

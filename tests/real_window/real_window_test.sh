@@ -547,7 +547,7 @@ check_quote() {
   local applied
   applied() {
     xdotool key ctrl+a ctrl+c
-    copied=$(xclip -o -selection clipboard 2>/dev/null) && [[ "$copied" =~ ^0[.,]0117222222 ]]
+    copied=$(xclip -o -selection clipboard 2>/dev/null) && [[ "$copied" =~ ^0[.,]01172222222222 ]]
   }
   if wait_until 5 applied; then
     note "Apply typed $copied into the discount field"

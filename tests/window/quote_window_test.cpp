@@ -280,9 +280,9 @@ class QuoteWindowTest : public QObject {
     open.window->MaskEdit4->setText(QStringLiteral("12"));
     open.window->RadioGroup1->Buttons()[1]->click();  // the discount mode stays
     open.Type("cp", "5.4", "2025-01-01", "2025-03-02");
-    QCOMPARE(open.quote->Discount()->text(), QStringLiteral("0,9000000000000057"));
+    QCOMPARE(open.quote->Discount()->text(), QStringLiteral("0,9"));
     open.quote->ApplyButton()->click();
-    QCOMPARE(open.window->MaskEdit1->text(), QStringLiteral("0,9000000000000057"));
+    QCOMPARE(open.window->MaskEdit1->text(), QStringLiteral("0,9"));
     QVERIFY(open.window->MaskEdit1->isModified());
     QCOMPARE(open.window->MaskEdit4->text(), QStringLiteral("12"));
     QCOMPARE(open.window->RadioGroup1->ItemIndex(), 1);
