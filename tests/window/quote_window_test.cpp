@@ -20,6 +20,7 @@
 
 #include "cli/app.h"
 #include "cli/settings_origins.h"
+#include "convert/regional_settings.h"
 #include "main_form/form_extras.h"
 #include "main_form/quote_window.h"
 #include "main_form/radio_group_box.h"
@@ -294,6 +295,26 @@ class QuoteWindowTest : public QObject {
     QTest::keyClick(open.window->MaskEdit1, Qt::Key_Escape);
     QTRY_VERIFY(!open.window->isVisible());
     QTRY_VERIFY(!open.quote->isVisible());
+  }
+
+  // Under a locale whose decimal separator is "." (and the registry's too), Apply types "." and
+  // the rate may be typed with either.
+  void applyWithThePointInForce() {
+    Open open;
+    open.environment.registry.SetValue("Control Panel\\International", "sDecimal",
+                                       discalc::platform::RegValue::String("."));
+    discalc::RegionalSettings point = discalc::CurrentSettings();
+    point.decimal_separator = '.';
+    const discalc::ScopedSettings settings(point);
+    for (const char* rate : {"5.4", "5,4"}) {
+      open.Type("cp", rate, "2025-01-01", "2025-03-02");
+      QCOMPARE(open.quote->Discount()->text(), QStringLiteral("0.9"));
+    }
+    open.Type("us-bill", "4.22", "2023-03-21", "2023-04-18");
+    open.quote->ApplyButton()->click();
+    QCOMPARE(open.window->MaskEdit1->text(), QStringLiteral("0.3282222222222222"));
+    open.window->Button1->click();
+    QCOMPARE(open.window->MaskEdit4->text(), QStringLiteral("   4.293"));
   }
 
   // Calculate writing the field replaces it as a whole: Escape is Exit again, as for a typed
