@@ -173,7 +173,8 @@ QString HelpHtml(const platform::Registry& registry) {
       "номинала, доходность обоими способами и ставки денежного рынка.</p>"));
   QString conventions;
   for (const MarketConvention& convention : kMarketConventions) {
-    conventions += QStringLiteral("<li>") + QuoteWindow::ConventionLine(convention).toHtmlEscaped() +
+    conventions += QStringLiteral("<li>") +
+                   QuoteWindow::ConventionLine(convention).toHtmlEscaped() +
                    QStringLiteral("</li>");
   }
   html += Tr(QT_TRANSLATE_NOOP(

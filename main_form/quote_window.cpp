@@ -64,12 +64,13 @@ QuoteWindow::QuoteWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   conventions_ = new QComboBox(this);
   conventions_->setObjectName(QStringLiteral("Conventions"));
   for (const MarketConvention& convention : kMarketConventions) {
-    conventions_->addItem(ConventionLine(convention), QString::fromUtf8(convention.name.data(),
-                                                                        qsizetype(convention.name.size())));
-    conventions_->setItemData(conventions_->count() - 1,
-                              QString::fromUtf8(convention.description.data(),
-                                                qsizetype(convention.description.size())),
-                              Qt::ToolTipRole);
+    conventions_->addItem(
+        ConventionLine(convention),
+        QString::fromUtf8(convention.name.data(), qsizetype(convention.name.size())));
+    conventions_->setItemData(
+        conventions_->count() - 1,
+        QString::fromUtf8(convention.description.data(), qsizetype(convention.description.size())),
+        Qt::ToolTipRole);
   }
   conventions_->setCurrentIndex(StartingConvention());
   rate_ = new QLineEdit(this);
@@ -153,7 +154,8 @@ QString QuoteWindow::ConventionLine(const MarketConvention& convention) {
   const QString b = QString::number(convention.basis);
   switch (convention.quote) {
     case Quote::kCalculator:
-      return tr("%1: дисконт D в % от номинала, P = 100 − D, %2").arg(name, Basis(convention.basis));
+      return tr("%1: дисконт D в % от номинала, P = 100 − D, %2")
+          .arg(name, Basis(convention.basis));
     case Quote::kDiscountRate:
       return tr("%1: дисконтная ставка, P = 100 (1 − r T / %2), %3")
           .arg(name, b + QStringLiteral("00"), Basis(convention.basis));
@@ -171,8 +173,8 @@ QString QuoteWindow::DiscountFieldText(double discount) {
 }
 
 const MarketConvention& QuoteWindow::Convention() const {
-  const int index = std::clamp(conventions_->currentIndex(), 0,
-                               int(std::size(kMarketConventions)) - 1);
+  const int index =
+      std::clamp(conventions_->currentIndex(), 0, int(std::size(kMarketConventions)) - 1);
   return kMarketConventions[index];
 }
 
@@ -192,8 +194,9 @@ void QuoteWindow::Recompute() {
   } catch (const Exception& failure) {
     message = QString::fromStdString(ErrorBoxText(failure.Message()));
   }
-  QString dates = tr("Сегодня %1, погашение %2")
-                      .arg(QString::fromStdString(today_text), QString::fromStdString(maturity_text));
+  QString dates =
+      tr("Сегодня %1, погашение %2")
+          .arg(QString::fromStdString(today_text), QString::fromStdString(maturity_text));
   if (today && maturity) dates += tr(", дней %1").arg(*maturity - *today);
   dates_->setText(dates);
   // A rate not typed yet is no mistake.
@@ -293,8 +296,8 @@ void QuoteWindow::PlaceBesideForm() {
     y = form.top() - kGap - outer.height();
     if (y < room.top()) y = form.top();
   }
-  const int x = std::clamp(form.left(), room.left(),
-                           std::max(room.left(), room.right() + 1 - outer.width()));
+  const int x =
+      std::clamp(form.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
   y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
   move(x, y);
 }

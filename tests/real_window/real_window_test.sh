@@ -544,7 +544,6 @@ check_quote() {
   screenshot_of "$other_window" "discalc-quote${REAL_WINDOW_LANG:+-en}.png"
   xdotool key Return
   sleep 0.3
-  local applied
   applied() {
     xdotool key ctrl+a ctrl+c
     copied=$(xclip -o -selection clipboard 2>/dev/null) && [[ "$copied" =~ ^0[.,]01172222222222 ]]

@@ -150,17 +150,18 @@ class QuoteWindowTest : public QObject {
     QCOMPARE(open.quote->Message()->text(), QString());
     QVERIFY(open.quote->ApplyButton()->isEnabled());
 
-    const CliRun json = RunCli(open.environment.registry,
-                               {"--convention", c, "--rate", r, "--today", t, "--maturity", m,
-                                "--format", "json"});
+    const CliRun json =
+        RunCli(open.environment.registry,
+               {"--convention", c, "--rate", r, "--today", t, "--maturity", m, "--format", "json"});
     QCOMPARE(json.status, 0);
-    const CliRun explain = RunCli(open.environment.registry, {"--convention", c, "--rate", r,
-                                                             "--today", t, "--maturity", m,
-                                                             "--explain"});
+    const CliRun explain =
+        RunCli(open.environment.registry,
+               {"--convention", c, "--rate", r, "--today", t, "--maturity", m, "--explain"});
     // The quote's own price, as --explain prints it, and as published.
     const std::size_t at = explain.out.find("  price     ");
     QVERIFY(at != std::string::npos);
-    const QString cli_price = QString::fromStdString(explain.out.substr(at + 12, 20)).section(u' ', 0, 0);
+    const QString cli_price =
+        QString::fromStdString(explain.out.substr(at + 12, 20)).section(u' ', 0, 0);
     QCOMPARE(open.quote->Price()->text(), cli_price);
     const int published_decimals = int(price.size() - price.indexOf(u'.') - 1);
     QCOMPARE(Fixed(open.quote->Price()->text(), published_decimals), price);
@@ -220,8 +221,8 @@ class QuoteWindowTest : public QObject {
     const std::string r = rate.toStdString();
     const std::string m = maturity.toStdString();
     open.Type(c.c_str(), r.c_str(), "2025-01-01", m.c_str());
-    const CliRun cli = RunCli(open.environment.registry, {"--convention", c, "--rate", r,
-                                                         "--today", "2025-01-01", "--maturity", m});
+    const CliRun cli = RunCli(open.environment.registry, {"--convention", c, "--rate", r, "--today",
+                                                          "2025-01-01", "--maturity", m});
     QCOMPARE(cli.status, 1);
     const std::string prefix = "discalc-cli: " + option.toStdString() + ": ";
     QVERIFY2(cli.err.rfind(prefix, 0) == 0, cli.err.c_str());
@@ -341,9 +342,9 @@ class QuoteWindowTest : public QObject {
     QVERIFY(!extras.QuoteWindowIfOpen());
     QVERIFY(window->findChildren<QuoteWindow*>().isEmpty());
     QCOMPARE(extras.QuoteAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
-    for (QWidget* field : {static_cast<QWidget*>(window.get()),
-                           static_cast<QWidget*>(window->MaskEdit1),
-                           static_cast<QWidget*>(window->MaskEdit4)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(window->MaskEdit1),
+          static_cast<QWidget*>(window->MaskEdit4)}) {
       QMenu* edit = qobject_cast<QLineEdit*>(field)
                         ? qobject_cast<QLineEdit*>(field)->createStandardContextMenu()
                         : nullptr;
