@@ -240,6 +240,8 @@ void QuoteWindow::Apply() {
   field->insert(DiscountFieldText(bill_->discount));
   field->setModified(true);
   restore_ = before;
+  applied_text_ = field->text();
+  applied_ = AppliedQuote{std::string(bill_->convention->name), ShortestText(bill_->rate)};
   if (!watching_field_) {
     field->installEventFilter(this);
     watching_field_ = true;
@@ -261,12 +263,24 @@ bool QuoteWindow::eventFilter(QObject* watched, QEvent* event) {
         field->setText(*restore_);
         field->setModified(false);
         restore_.reset();
+        applied_.reset();
         return true;
       }
       restore_.reset();
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+std::optional<QuoteWindow::AppliedQuote> QuoteWindow::QuoteOfDiscount(
+    const std::string& discount_text) const {
+  if (!applied_) return std::nullopt;
+  // Calculate puts its own decimal separator into the field's text.
+  const auto same = [](QString text) {
+    return text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+  };
+  if (same(QString::fromStdString(discount_text)) != same(applied_text_)) return std::nullopt;
+  return applied_;
 }
 
 void QuoteWindow::Open() {

@@ -31,6 +31,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 #include "calc/market_quote.h"
 #include "calc/result_figures.h"
@@ -73,6 +74,16 @@ class QuoteWindow : public QWidget {
   QLabel* Figures() const { return figures_; }
   QLabel* Message() const { return message_; }
   QPushButton* ApplyButton() const { return apply_; }
+  // The quote behind `discount_text`, the discount field's text as a calculation read it: the
+  // convention's name and the rate as the shortest number ("us-bill", "4.22"), while the field
+  // holds the discount that Apply last typed there (with either decimal separator); nothing once
+  // the field holds anything else or Escape has put it back.
+  struct AppliedQuote {
+    std::string convention;
+    std::string rate;
+  };
+  std::optional<AppliedQuote> QuoteOfDiscount(const std::string& discount_text) const;
+
   // The bill the window shows, and its figures; nothing while there is none.
   const std::optional<QuotedBill>& Bill() const { return bill_; }
   const std::optional<ResultFigures>& BillFigures() const { return figures_of_bill_; }
@@ -101,6 +112,9 @@ class QuoteWindow : public QWidget {
   std::optional<ResultFigures> figures_of_bill_;
   // The discount field's text before Apply, while its Escape can put it back.
   std::optional<QString> restore_;
+  // What Apply typed last, and the quote it came from.
+  QString applied_text_;
+  std::optional<AppliedQuote> applied_;
   bool watching_field_ = false;
   bool placed_ = false;
 };

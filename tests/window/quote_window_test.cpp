@@ -318,6 +318,27 @@ class QuoteWindowTest : public QObject {
     QCOMPARE(open.window->MaskEdit4->text(), QStringLiteral("   4.293"));
   }
 
+  // The quote behind a calculation's discount: while the field holds what Apply typed, with
+  // either separator, and no longer once it holds anything else or was put back.
+  void quoteOfTheDiscount() {
+    Open open;
+    open.window->MaskEdit1->setText(QStringLiteral("5"));
+    open.Type("us-bill", "4,220", "2023-03-21", "2023-04-18");
+    QVERIFY(!open.quote->QuoteOfDiscount("5"));
+    open.quote->ApplyButton()->click();
+    const std::string applied = open.window->MaskEdit1->text().toStdString();
+    for (const std::string& text :
+         {applied, QString::fromStdString(applied).replace(u',', u'.').toStdString()}) {
+      const auto quote = open.quote->QuoteOfDiscount(text);
+      QVERIFY2(quote, text.c_str());
+      QCOMPARE(quote->convention, std::string("us-bill"));
+      QCOMPARE(quote->rate, std::string("4.22"));
+    }
+    QVERIFY(!open.quote->QuoteOfDiscount(applied + "1"));
+    QTest::keyClick(open.window->MaskEdit1, Qt::Key_Escape);
+    QVERIFY(!open.quote->QuoteOfDiscount(applied));
+  }
+
   // Calculate writing the field replaces it as a whole: Escape is Exit again, as for a typed
   // field, and a field the user typed in after Apply is put back all the same.
   void escapeAfterCalculateIsExit() {
