@@ -538,6 +538,8 @@ check_quote() {
     fail "Ctrl+Shift+M opened no market quote"
     return
   fi
+  xprop -id "$other_window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the market quote is not kept above other windows while the form is"
   sleep 0.3
   xdotool type --delay 20 4.22
   sleep 0.3

@@ -372,10 +372,14 @@ class QuoteWindowTest : public QObject {
       const std::unique_ptr<QMenu> menu(extras.BuildMenu(window.get(), edit, nullptr));
       QVERIFY2(menu->actions().contains(extras.QuoteAction()), qPrintable(field->objectName()));
     }
-    window->MaskEdit1->setFocus();
+    // From a date field too, which takes the key for no input of its own (no beep).
+    const discalc::testing::BeepCounter beeps;
+    window->MaskEdit3->setFocus();
     discalc::testing::Play({Qt::CTRL | Qt::SHIFT | Qt::Key_M});
     QTRY_VERIFY(extras.QuoteWindowIfOpen() && extras.QuoteWindowIfOpen()->isVisible());
+    QCOMPARE(discalc::testing::BeepCounter::Count(), 0);
     QuoteWindow* quote = extras.QuoteWindowIfOpen();
+    QTRY_COMPARE(QApplication::focusWidget(), quote->Rate());
     QVERIFY(quote->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(quote->Conventions()->count(), int(std::size(discalc::kMarketConventions)));
     QCOMPARE(quote->Conventions()->currentData().toString(), QStringLiteral("us-bill"));
