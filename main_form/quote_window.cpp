@@ -26,6 +26,8 @@
 namespace discalc::form {
 namespace {
 
+constexpr int kRateLength = 64;
+
 QString Fixed(double value) {
   return std::isfinite(value) ? QString::number(value, 'f', 6) : QStringLiteral("\u2014");
 }
@@ -76,6 +78,8 @@ QuoteWindow::QuoteWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   rate_ = new QLineEdit(this);
   rate_->setObjectName(QStringLiteral("Rate"));
   rate_->setAccessibleName(tr("Ставка, % годовых"));
+  // Room for any rate's digits; a longer paste would only make its message too long to show.
+  rate_->setMaxLength(kRateLength);
   dates_ = new QLabel(this);
   dates_->setObjectName(QStringLiteral("Dates"));
   price_ = new QLabel(this);

@@ -252,6 +252,13 @@ class QuoteWindowTest : public QObject {
     open.window->MaskEdit3->SetText("31.02.25");
     QCOMPARE(open.quote->Message()->text(), QStringLiteral("'31.02.25' is not a valid date."));
     QVERIFY(!open.quote->ApplyButton()->isEnabled());
+    // A paste of any length keeps the rate's field, and its message, to a line.
+    open.window->MaskEdit3->SetText("02.04.25");
+    open.quote->Rate()->clear();
+    open.quote->Rate()->insert(QString(100000, u'9'));
+    QCOMPARE(open.quote->Rate()->text(), QString(64, u'9'));
+    QCOMPARE(open.quote->Message()->text(),
+             QStringLiteral("a discount rate of 1e+64 for 91 days leaves no price."));
   }
 
   // The dates are the form's, followed while the window is open; so is the reckoning of the
