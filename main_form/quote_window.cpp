@@ -246,9 +246,9 @@ void QuoteWindow::Apply() {
   restore_ = before;
   applied_text_ = field->text();
   applied_ = AppliedQuote{std::string(bill_->convention->name), ShortestText(bill_->rate)};
-  if (!watching_field_) {
+  if (!watched_field_) {
     field->installEventFilter(this);
-    watching_field_ = true;
+    watched_field_ = field;
   }
   form_.activateWindow();
   form_.raise();
@@ -256,12 +256,15 @@ void QuoteWindow::Apply() {
 }
 
 bool QuoteWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.MaskEdit1 && event->type() == QEvent::KeyPress && restore_) {
+  // The field's own pointer, not the form's member: the field has events while the form is
+  // being destroyed.
+  if (event->type() == QEvent::KeyPress && restore_ && watched_field_ &&
+      watched == watched_field_) {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers held =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key->key() == Qt::Key_Escape && held == Qt::NoModifier) {
-      QLineEdit* field = form_.MaskEdit1;
+      QLineEdit* field = watched_field_;
       // Only while what Apply typed is still the field's own change.
       if (field->isModified()) {
         field->setText(*restore_);

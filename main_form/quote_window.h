@@ -28,6 +28,8 @@
 // windows while the form does (SetStayOnTop) and closes with the form.
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -38,7 +40,6 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace discalc::form {
@@ -115,7 +116,7 @@ class QuoteWindow : public QWidget {
   // What Apply typed last, and the quote it came from.
   QString applied_text_;
   std::optional<AppliedQuote> applied_;
-  bool watching_field_ = false;
+  QPointer<QLineEdit> watched_field_;  // the discount field, once Apply has typed into it
   bool placed_ = false;
 };
 
