@@ -209,7 +209,7 @@ void QuoteWindow::Recompute() {
       const std::string text = rate_->text().toStdString();
       const double rate = ReadQuotedRate(convention, text);
       if (today && maturity) bill_ = QuoteBill(convention, rate, text, *maturity - *today);
-    } catch (const QuoteError& failure) {
+    } catch (const Exception& failure) {  // a QuoteError, or any fault of the reading
       message = QString::fromStdString(ErrorBoxText(failure.Message()));
     }
   }
