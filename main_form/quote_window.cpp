@@ -249,6 +249,10 @@ void QuoteWindow::Apply() {
   if (!watched_field_) {
     field->installEventFilter(this);
     watched_field_ = field;
+    // A text replaced as a whole (Calculate's) leaves nothing for Escape to put back.
+    connect(field, &QLineEdit::textChanged, this, [this] {
+      if (watched_field_ && !watched_field_->isModified()) restore_.reset();
+    });
   }
   form_.activateWindow();
   form_.raise();
@@ -264,19 +268,23 @@ bool QuoteWindow::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers held =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key->key() == Qt::Key_Escape && held == Qt::NoModifier) {
-      QLineEdit* field = watched_field_;
       // Only while what Apply typed is still the field's own change.
-      if (field->isModified()) {
-        field->setText(*restore_);
-        field->setModified(false);
-        restore_.reset();
+      const std::optional<QString> text = DiscountToRestore();
+      restore_.reset();
+      if (text) {
+        watched_field_->setText(*text);
+        watched_field_->setModified(false);
         applied_.reset();
         return true;
       }
-      restore_.reset();
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+std::optional<QString> QuoteWindow::DiscountToRestore() const {
+  if (!restore_ || !watched_field_ || !watched_field_->isModified()) return std::nullopt;
+  return restore_;
 }
 
 std::optional<QuoteWindow::AppliedQuote> QuoteWindow::QuoteOfDiscount(

@@ -75,6 +75,10 @@ class QuoteWindow : public QWidget {
   QLabel* Figures() const { return figures_; }
   QLabel* Message() const { return message_; }
   QPushButton* ApplyButton() const { return apply_; }
+  // The text that Escape in the discount field would put back now; nothing when Escape there is
+  // the form's Exit.
+  std::optional<QString> DiscountToRestore() const;
+
   // The quote behind `discount_text`, the discount field's text as a calculation read it: the
   // convention's name and the rate as the shortest number ("us-bill", "4.22"), while the field
   // holds the discount that Apply last typed there (with either decimal separator); nothing once

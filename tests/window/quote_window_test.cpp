@@ -346,8 +346,8 @@ class QuoteWindowTest : public QObject {
     QVERIFY(!open.quote->QuoteOfDiscount(applied));
   }
 
-  // Calculate writing the field replaces it as a whole: Escape is Exit again, as for a typed
-  // field, and a field the user typed in after Apply is put back all the same.
+  // Calculate writing the field replaces it as a whole: Escape is Exit again, also once the user
+  // types in it.
   void escapeAfterCalculateIsExit() {
     Open open;
     open.Type("us-bill", "4.22", "2023-03-21", "2023-04-18");
@@ -356,6 +356,11 @@ class QuoteWindowTest : public QObject {
     open.window->MaskEdit4->setText(QStringLiteral("4.293"));
     open.window->Button1->click();  // the discount mode writes MaskEdit1
     QVERIFY(!open.window->MaskEdit1->isModified());
+    QVERIFY(!open.quote->DiscountToRestore());
+    // Typed in afterwards, the field is the user's own again: Escape is Exit.
+    QTest::keyClick(open.window->MaskEdit1, Qt::Key_1);
+    QVERIFY(open.window->MaskEdit1->isModified());
+    QVERIFY(!open.quote->DiscountToRestore());
     QTest::keyClick(open.window->MaskEdit1, Qt::Key_Escape);
     QTRY_VERIFY(!open.window->isVisible());
   }
