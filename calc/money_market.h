@@ -114,6 +114,9 @@ struct InvestmentRate {
 // The Treasury's investment rate of a bill issued on `issue` at `price` with `days` to maturity.
 //   InvestmentRateOf(99.671778, 28, 2023-03-21) == {4.30445..., 366, false}
 InvestmentRate InvestmentRateOf(double price, double days, DateValue issue) noexcept;
+// The same from the discount D = 100 - P, which keeps the digits of a small discount that the
+// price has lost: InvestmentRateOf(P, ...) is InvestmentRateOfDiscount(100 - P, ...).
+InvestmentRate InvestmentRateOfDiscount(double discount, double days, DateValue issue) noexcept;
 
 // Every quote of one bill, from its price and term.
 struct MarketFigures {

@@ -57,6 +57,7 @@ struct Row {
   std::size_t count = 0;
   std::size_t first_line = 0;
   std::size_t last_line = 0;
+  std::size_t quote_line = 0;  // where the quoted cell that a kOpenQuote or kStrayQuote left opened
 };
 struct Chunk {
   std::size_t first_row = 0;
@@ -87,6 +88,7 @@ bool FillChunk(CsvReader& reader, std::size_t& rows, Chunk& chunk, CsvReader::Re
     }
     row.first_line = reader.FirstLine();
     row.last_line = reader.LastLine();
+    row.quote_line = reader.QuoteLine();
     for (std::size_t i = 0; i < row.count; ++i) bytes += row.cells[i].size() + 1;
     ++chunk.rows;
   }
@@ -191,16 +193,26 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
             "the row is longer than " + std::to_string(kMaxBatchRowLength) + " characters");
     return base.basis;
   }
+  // A quote that is never closed takes the lines after it into its cell: the row names them.
+  const auto lines_taken = [&row] {
+    return std::to_string(row.first_line) + (row.last_line > row.first_line
+                                                 ? " to " + std::to_string(row.last_line)
+                                                 : std::string());
+  };
   if (row.record == CsvReader::Record::kOpenQuote) {
-    FailRow(outcome, "", "the row ends inside a quoted cell");
+    FailRow(outcome, "",
+            row.last_line > row.quote_line
+                ? "the quoted cell opened in line " + std::to_string(row.quote_line) +
+                      " is not closed before the end of the input: lines " + lines_taken() +
+                      " are not read as rows"
+                : "the row ends inside a quoted cell");
     return base.basis;
   }
   if (row.record == CsvReader::Record::kStrayQuote) {
     FailRow(outcome, "",
-            "the quoted cell opened in line " + std::to_string(row.first_line) +
+            "the quoted cell opened in line " + std::to_string(row.quote_line) +
                 " is not closed within " + std::to_string(kMaxBatchRowLength) +
-                " characters: lines " + std::to_string(row.first_line) + " to " +
-                std::to_string(row.last_line) + " are not read as rows");
+                " characters: lines " + lines_taken() + " are not read as rows");
     return base.basis;
   }
   if (row.count != columns.size()) {

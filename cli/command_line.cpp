@@ -31,7 +31,9 @@ constexpr std::string_view kAfterTheOptions =
     "\n"
     "Exit status: 0 on success, 1 when the calculation fails (the error goes to standard error,\n"
     "or into the JSON object) or any row of a batch fails, 2 for a mistake on the command line\n"
-    "or a batch that cannot be read.\n";
+    "or a batch that cannot be opened or whose header is refused, 3 when a batch's input cannot\n"
+    "be read to its end (the rows before are written; standard error says after which line), 4\n"
+    "when the output cannot be written.\n";
 
 std::string BuildUsageText() {
   std::string text(kSynopsis);

@@ -233,13 +233,19 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
   // not kept, and a quote there must not open a quoted cell where it stands after a cell's first
   // byte (which would make the record's fault depend on where the stream's reads end).
   bool cell_start = true;
+  bool after_line_feed = false;  // the byte read last was a line feed
   while (true) {
     const int c = Get();
     if (c < 0) {
       if (read_error_ != 0) return Record::kReadError;
-      if (in_quotes) return Record::kOpenQuote;
+      if (in_quotes) {
+        // The record's last line is the one its last line feed ended, if the input ends there.
+        at_line_start_ = after_line_feed;
+        return Record::kOpenQuote;
+      }
       break;
     }
+    after_line_feed = c == '\n';
     if (++length > max_record_length_) too_long = true;
     if (length > kMaxUnendedLength) return Record::kNoLineEnd;
     if (c == '\n') ++lines_;
@@ -293,6 +299,7 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       break;
     } else if (c == '"' && cell_start) {
       in_quotes = true;
+      quote_line_ = lines_ + 1;
       quoted_ = true;
       cell_start = false;
     } else {

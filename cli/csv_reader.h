@@ -53,6 +53,8 @@ class CsvReader {
   // The lines of the last record, counted from 1: where it started and where it ended.
   std::size_t FirstLine() const noexcept { return first_line_; }
   std::size_t LastLine() const noexcept { return lines_ + (at_line_start_ ? 0 : 1); }
+  // The line where the last record's last quoted cell opened, for kOpenQuote and kStrayQuote.
+  std::size_t QuoteLine() const noexcept { return quote_line_; }
   // The lines read whole so far.
   std::size_t LinesRead() const noexcept { return lines_; }
   // errno of the read that failed, for kReadError.
@@ -77,6 +79,7 @@ class CsvReader {
   bool quoted_ = false;    // the record read last started a quoted cell
   std::size_t lines_ = 0;  // line feeds read so far
   std::size_t first_line_ = 0;
+  std::size_t quote_line_ = 0;
   bool at_line_start_ = true;  // the last record ended with its line end
   int read_error_ = 0;
   Record fault_ = Record::kEnd;  // kReadError or kNoLineEnd once met

@@ -6,7 +6,7 @@
 //   discalc-cli --convention us-bill --rate 4.22 --today 2023-03-21 --maturity 2023-04-18
 //     T = 28 days, D = 4.22 * 28 / 360 = 0.3282222..., P = 100 - D = 99.6717777...,
 //     the discount computed from the quote itself (DiscountFromQuote), written into the field as
-//     the shortest text that reads back as D ("0.32822222222222"...), and the yield mode computes
+//     the shortest text that reads back as D ("0.3282222222222222"), and the yield mode computes
 //     the calculator's yield from it.
 //
 // The rate is read as the discount field is, its first "." or "," taken as the decimal separator

@@ -465,8 +465,7 @@ std::string ConventionText(const QuotedBill& bill) {
           (discount_rate ? "100 (1 - r T / " + b + "00)" : "100 / (1 + r T / " + b + "00)") +
           ", T = " + NumberText(bill.days) + "\n";
   text += "  discount  " + NumberText(bill.discount) + " = " +
-          (discount_rate ? "r T / " + b : "100 r T / (" + b + "00 + r T)") +
-          ", into --discount\n";
+          (discount_rate ? "r T / " + b : "100 r T / (" + b + "00 + r T)") + ", into --discount\n";
   return text;
 }
 

@@ -102,6 +102,11 @@ TEST(DiscountFromQuote, KeepsTheDigitsOfASmallRate) {
   EXPECT_DOUBLE_EQ(DiscountFromQuote(Quote::kMoneyMarketYield, 360, 1e-12, 1), 1e-12 / 360);
   // The discount rate back from the discount: D * 360 / T.
   EXPECT_DOUBLE_EQ(DiscountFromQuote(Quote::kDiscountRate, 360, 4.22, 91) * 360 / 91, 4.22);
+  // The investment rate of a tiny discount, which the price 100 - D no longer tells from 0.
+  const double discount = DiscountFromQuote(Quote::kDiscountRate, 360, 1e-12, 1);
+  EXPECT_DOUBLE_EQ(InvestmentRateOfDiscount(discount, 1, EncodeDate(2025, 1, 1)).rate,
+                   1e-12 * 365 / 360);
+  EXPECT_EQ(InvestmentRateOf(100 - discount, 1, EncodeDate(2025, 1, 1)).rate, 0);
 }
 
 TEST(DiscountFromQuote, NoDiscountWhereTheQuoteLeavesNoPrice) {

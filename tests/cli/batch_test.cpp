@@ -130,6 +130,32 @@ TEST_F(BatchTest, QuotedCellsAndLongRows) {
   EXPECT_EQ(result.err, "discalc-cli: --batch: 3 of 5 rows failed\n");
 }
 
+// A stray quote takes the lines after it into its cell, up to the end of the input or the row's
+// limit: the failed row names the quote's line and the lines it took.
+TEST_F(BatchTest, AQuoteLeftOpenNamesItsLineAndTheLinesItTook) {
+  std::string input = "today,maturity,discount\n01.01.25,02.04.25,5\n01.01.25,02.04.25,\"5\n";
+  for (int i = 0; i < 1000; ++i) input += "01.01.25,02.04.25,5\n";
+  const Result open = RunBatch(input);
+  EXPECT_EQ(open.status, kExitFailure);
+  EXPECT_THAT(open.out, HasSubstr(",the quoted cell opened in line 3 is not closed before the end "
+                                  "of the input: lines 3 to 1003 are not read as rows.\n"));
+  EXPECT_EQ(open.err, "discalc-cli: --batch: 1 of 2 rows failed\n");
+
+  // Beyond the row's limit the rows after the line that crosses it are read again.
+  std::string longer = "discount\n\"5\n";
+  const std::string line = std::string(99, '7') + "\n";
+  for (std::size_t bytes = 0; bytes <= 2 * kMaxBatchRowLength; bytes += line.size()) {
+    longer += line;
+  }
+  // The record counts from its quote: 3 bytes, then whole lines until one goes beyond the limit.
+  const std::size_t taken = 2 + (kMaxBatchRowLength - 3) / line.size() + 1;
+  const Result stray = RunBatch(longer, {"--today", "01.01.25", "--maturity", "02.04.25"});
+  EXPECT_THAT(stray.out, HasSubstr(",the quoted cell opened in line 2 is not closed within 65536 "
+                                   "characters: lines 2 to " +
+                                   std::to_string(taken) + " are not read as rows.\n"));
+  EXPECT_THAT(stray.out, HasSubstr("\n2,01.01.25,02.04.25," + line.substr(0, 99) + ","));
+}
+
 TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
   struct Row {
     std::string input;
