@@ -96,7 +96,7 @@ QuoteWindow::QuoteWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   message_->setObjectName(QStringLiteral("Message"));
   message_->setWordWrap(true);
   for (QLabel* value : {price_, discount_, headline_, figures_, message_}) {
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);  // not in the Tab chain
   }
   apply_ = new QPushButton(tr("Применить"), this);
   apply_->setObjectName(QStringLiteral("Apply"));

@@ -392,6 +392,14 @@ class QuoteWindowTest : public QObject {
     QCOMPARE(discalc::testing::BeepCounter::Count(), 0);
     QuoteWindow* quote = extras.QuoteWindowIfOpen();
     QTRY_COMPARE(QApplication::focusWidget(), quote->Rate());
+    // Tab goes round the window's controls only: the rate, Apply (disabled while no rate is
+    // typed), Close, the conventions.
+    QStringList chain;
+    for (int i = 0; i < 4; ++i) {
+      discalc::testing::Play({Qt::Key_Tab});
+      chain << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(chain, (QStringList{"Close", "Conventions", "Rate", "Close"}));
     QVERIFY(quote->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(quote->Conventions()->count(), int(std::size(discalc::kMarketConventions)));
     QCOMPARE(quote->Conventions()->currentData().toString(), QStringLiteral("us-bill"));
