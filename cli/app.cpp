@@ -42,12 +42,14 @@ int PrintResult(const CliOptions& options, const RunOutcome& outcome, std::ostre
       AppendJsonObject(text, outcome, options.basis);
       out << text;
       return status;
-    case OutputFormat::kCsv:
-      text = CsvHeader(options.cells);
+    case OutputFormat::kCsv: {
+      const CsvForm form = CsvFormFor(options.delimiter.value_or(','));
+      text = CsvHeader(options.cells, form);
       text += '\n';
-      AppendCsvRow(text, 1, outcome, options.basis, options.cells);
+      AppendCsvRow(text, 1, outcome, options.basis, options.cells, form);
       out << text;
       return status;
+    }
     case OutputFormat::kText: break;
   }
   if (outcome.failed) {

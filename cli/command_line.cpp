@@ -17,7 +17,7 @@ constexpr std::string_view kSynopsis =
     "                   [--date-separator C] [--decimal-separator C] [--basis 365|360]\n"
     "                   [--explain] [--format text|json|csv] [--json] [--batch FILE|-]\n"
     "                   [--convention NAME --rate RATE] [--strict] [--cells fields|plain]\n"
-    "                   [--jobs N]\n"
+    "                   [--delimiter ,|;|tab] [--jobs N]\n"
     "       discalc-cli -h|--help|--version\n"
     "\n"
     "Runs the calculator's Calculate command on the given field texts and prints the text of the\n"

@@ -6,7 +6,7 @@
 //               [--date-format FORMAT] [--date-separator C] [--decimal-separator C]
 //               [--basis 365|360] [--explain] [--format text|json|csv] [--json]
 //               [--convention NAME --rate RATE] [--strict] [--cells fields|plain]
-//               [--batch FILE|-] [--jobs N] [-h|--help] [--version] [--]
+//               [--batch FILE|-] [--delimiter ,|;|tab] [--jobs N] [-h|--help] [--version] [--]
 //
 // The options are those of the option table (options.h), which sets their values. An option that
 // takes a value takes it as "--option=value" (the value as it stands, whatever it holds: "", "-5",

@@ -145,6 +145,17 @@ std::string SetCells(std::string_view value, CliOptions& options) {
   return SetNamed(kCellsNames, "cells", value, options.cells);
 }
 
+std::string SetDelimiter(std::string_view value, CliOptions& options) {
+  for (const NamedValue<char>& named : kDelimiterNames) {
+    if (platform::EqualsIgnoringAsciiCase(named.name, value)) {
+      options.delimiter = named.value;
+      return {};
+    }
+  }
+  return "option '--delimiter' takes ',', ';' or tab (a tab character or the word), not " +
+         Quoted(value);
+}
+
 std::string SetJobs(std::string_view value, CliOptions& options) {
   int jobs = 0;
   const char* end = value.data() + value.size();
@@ -230,6 +241,12 @@ constexpr std::array kOptions = {
            "                      shows them) or plain (numbers without padding, ISO dates, a "
            "warning\n"
            "                      column, and the field texts in columns of their own)\n"},
+    Option{"--delimiter", Takes::kValue, Column::kNone, SetDelimiter,
+           "  --delimiter C       the byte between the cells of CSV: , (default) ; or tab, for a\n"
+           "                      batch's input and the output; without it a batch's header line\n"
+           "                      says which, and the output keeps it. Beside ; or tab the\n"
+           "                      numbers that the output writes have the decimal separator in\n"
+           "                      force, as a spreadsheet of that region writes them\n"},
     Option{"--jobs", Takes::kValue, Column::kNone, SetJobs,
            "  --jobs N            the threads of a batch, 1 to 256 (default: one per core); the "
            "rows\n"

@@ -69,6 +69,9 @@ struct CliOptions {
   std::optional<std::string> rate;
   bool strict = false;  // --strict: the warnings are errors
   CsvCells cells = CsvCells::kFields;
+  // --delimiter: the byte between the cells of CSV, ",", ";" or a tab, for a batch's input and
+  // for the output; unset: "," on output, and a batch's input says it in its header line.
+  std::optional<char> delimiter;
   int jobs = 0;  // --jobs: the threads of a batch, 1 to kMaxJobs; 0: one per core it may run on
 };
 
@@ -89,6 +92,9 @@ inline constexpr NamedValue<OutputFormat> kFormatNames[] = {
     {"text", OutputFormat::kText}, {"json", OutputFormat::kJson}, {"csv", OutputFormat::kCsv}};
 inline constexpr NamedValue<CsvCells> kCellsNames[] = {{"fields", CsvCells::kFields},
                                                        {"plain", CsvCells::kPlain}};
+// What --delimiter takes: the byte itself or its name.
+inline constexpr NamedValue<char> kDelimiterNames[] = {
+    {",", ','}, {";", ';'}, {"tab", '\t'}, {"\t", '\t'}, {"comma", ','}, {"semicolon", ';'}};
 
 // The name of an ItemIndex: "yield", "discount", "date", and "none" for any index that is no mode.
 std::string_view ModeName(int mode) noexcept;

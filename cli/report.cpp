@@ -268,32 +268,44 @@ constexpr bool ArePlainCells(const NamedValue<Value> (&names)[N]) {
 static_assert(ArePlainCells(kModeNames) && ArePlainCells(kReckoningNames) && IsPlainCell("none") &&
               IsPlainCell("face"));
 
-// A CSV row as it is written: its number, then each cell after its comma.
+// A CSV row as it is written: its number, then each cell after its delimiter.
 class CsvRow {
  public:
-  CsvRow(std::string& out, std::size_t row) : out_(out) {
+  CsvRow(std::string& out, std::size_t row, const CsvForm& form) : out_(out), form_(form) {
     char number[24];
     out_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
   }
   void Text(std::string_view text) {
-    out_.push_back(',');
-    if (!text.empty()) AppendCsvCell(out_, text);
+    out_.push_back(form_.delimiter);
+    if (!text.empty()) AppendCsvCell(out_, text, form_.delimiter);
   }
   // A mode's or a reckoning's name, which needs no quotes.
   void Name(std::string_view name) {
-    out_.push_back(',');
+    out_.push_back(form_.delimiter);
     out_ += name;
   }
   // Empty for none, NaN or an infinity.
   void Number(const std::optional<double>& value) {
-    out_.push_back(',');
-    if (value) AppendNumber(out_, *value);
+    out_.push_back(form_.delimiter);
+    if (!value) return;
+    const std::size_t from = out_.size();
+    AppendNumber(out_, *value);
+    WithDecimal(from);
+  }
+  // A number's text with ".", as FormatFixed writes it.
+  void NumberText(std::string_view text) {
+    const std::size_t from = out_.size() + 1;
+    Text(text);
+    WithDecimal(from);
   }
   void Integer(const std::optional<std::int32_t>& value) {
-    out_.push_back(',');
+    out_.push_back(form_.delimiter);
     if (value) out_ += std::to_string(*value);
   }
-  void Basis(int basis) { out_ += basis == 360 ? ",360" : ",365"; }
+  void Basis(int basis) {
+    out_.push_back(form_.delimiter);
+    out_ += basis == 360 ? "360" : "365";
+  }
   void Figures(const RunValues& values) {
     for (const FigureColumn& column : kFigureColumns) {
       Number(values.figures ? std::optional((*values.figures).*column.member) : std::nullopt);
@@ -317,13 +329,21 @@ class CsvRow {
   void End() { out_.push_back('\n'); }
 
  private:
+  // The number written from `from` on with the form's decimal separator.
+  void WithDecimal(std::size_t from) {
+    if (form_.decimal == '.') return;
+    const std::size_t point = out_.find('.', from);
+    if (point != std::string::npos) out_[point] = form_.decimal;
+  }
+
   std::string& out_;
+  const CsvForm& form_;
 };
 
 void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
-                       const RunValues& values, int basis) {
+                       const RunValues& values, int basis, const CsvForm& form) {
   const CalculatorFields& fields = outcome.fields;
-  CsvRow csv(out, row);
+  CsvRow csv(out, row, form);
   csv.Text(IsoDate(values.today));
   csv.Text(IsoDate(values.maturity));
   csv.Number(values.discount);
@@ -338,7 +358,7 @@ void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outc
   } else if (fields.RadioGroup1ItemIndex == kDateMode) {
     csv.Text(IsoDate(values.maturity));
   } else {
-    csv.Text(Unpadded(*result));
+    csv.NumberText(Unpadded(*result));
   }
   csv.Number(values.days);
   csv.Basis(basis);
@@ -353,10 +373,24 @@ void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outc
 
 }  // namespace
 
-void AppendCsvCell(std::string& out, std::string_view text) {
+CsvForm CsvFormFor(char delimiter) {
+  CsvForm form;
+  form.delimiter = delimiter;
+  const char separator = LocaleDecimalSeparator();
+  if (delimiter != ',' && separator != delimiter && separator != '"') form.decimal = separator;
+  return form;
+}
+
+std::string CsvHeader(CsvCells cells, const CsvForm& form) {
+  std::string header(CsvHeader(cells));
+  if (form.delimiter != ',') std::replace(header.begin(), header.end(), ',', form.delimiter);
+  return header;
+}
+
+void AppendCsvCell(std::string& out, std::string_view text, char delimiter) {
   bool plain = true;
   for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
       plain = false;
       break;
     }
@@ -374,18 +408,18 @@ void AppendCsvCell(std::string& out, std::string_view text) {
 }
 
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, int basis,
-                  CsvCells cells) {
-  AppendCsvRow(out, row, outcome, ValuesOf(outcome, basis), basis, cells);
+                  CsvCells cells, const CsvForm& form) {
+  AppendCsvRow(out, row, outcome, ValuesOf(outcome, basis), basis, cells, form);
 }
 
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
-                  const RunValues& values, int basis, CsvCells cells) {
+                  const RunValues& values, int basis, CsvCells cells, const CsvForm& form) {
   if (cells == CsvCells::kPlain) {
-    AppendPlainCsvRow(out, row, outcome, values, basis);
+    AppendPlainCsvRow(out, row, outcome, values, basis, form);
     return;
   }
   const CalculatorFields& fields = outcome.fields;
-  CsvRow csv(out, row);
+  CsvRow csv(out, row, form);
   csv.FieldTexts(fields);
   csv.Name(ModeName(fields.RadioGroup1ItemIndex));
   csv.Name(ReckoningName(fields.CheckBox2State));

@@ -12,6 +12,7 @@
 
 #include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/usable_settings.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/tform1.h"
 
@@ -24,18 +25,10 @@ QString Number(double value) {
 
 // The order in which a date text is read: the first day, month or year letter of the format.
 QString FieldOrder(const std::string& format) {
-  for (const char c : format) {
-    switch (c) {
-      case 'd':
-      case 'D': return ResultTooltips::tr("день, месяц, год");
-      case 'y':
-      case 'Y':
-      case 'e':
-      case 'E': return ResultTooltips::tr("год, месяц, день");
-      case 'm':
-      case 'M': return ResultTooltips::tr("месяц, день, год");
-      default: break;
-    }
+  switch (DateTextOrder(format)) {
+    case DateOrder::kDayMonthYear: return ResultTooltips::tr("день, месяц, год");
+    case DateOrder::kYearMonthDay: return ResultTooltips::tr("год, месяц, день");
+    case DateOrder::kMonthDayYear: break;
   }
   return ResultTooltips::tr("месяц, день, год");
 }
@@ -75,19 +68,26 @@ QString ResultTooltips::FiguresText(const ResultFigures& result) {
 }
 
 QString ResultTooltips::DateHint() {
-  std::string format = LocaleShortDateFormat();
+  // The form the field itself takes, two digits a part, whatever the short date format writes.
+  const RegionalSettings& settings = CurrentSettings();
+  const std::string field_format = FieldDateFormat(settings.short_date_format);
+  std::string shown_format = field_format;
   // The format's "/" stands for the date separator in force.
-  for (char& c : format) {
-    if (c == '/') c = LocaleDateSeparator();
+  for (char& c : shown_format) {
+    if (c == '/') c = settings.date_separator;
   }
   QString today;
   try {
-    today = QString::fromStdString(FormatDateText(CurrentDate()));
+    today = QString::fromStdString(FormatDateText(CurrentDate(), field_format, settings));
   } catch (...) {
     today = QStringLiteral("?");
   }
+  const QString separator = QString::fromLatin1(&settings.date_separator, 1);
   return tr("Формат даты: %1 (%2), сегодня %3")
-      .arg(QString::fromStdString(format), FieldOrder(LocaleShortDateFormat()), today);
+             .arg(QString::fromStdString(shown_format), FieldOrder(settings.short_date_format),
+                  today) +
+         QLatin1Char('\n') +
+         tr("Две цифры на часть или одна и «%1»; год — две или четыре цифры").arg(separator);
 }
 
 QLineEdit* ResultTooltips::ResultField(int mode) const {

@@ -14,10 +14,15 @@
 //   Инвестиционная доходность: 21.110468 %
 //
 // A failed calculation, or any later change of a field, of the mode or of the reckoning, takes
-// them away again, so stale figures are never shown. The date fields carry the date format in
-// force with today's date written in it ("Формат даты: dd.MM.yy (день, месяц, год), сегодня
-// 01.01.25"), renewed with the regional settings (RenewDateHints) and whenever a tooltip is
-// about to show.
+// them away again, so stale figures are never shown. The date fields carry the form the field
+// takes under the date format in force, two digits a part, with today's date written in it, and a
+// line on how to type it:
+//
+//   Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25
+//   Две цифры на часть или одна и «.»; год — две или четыре цифры
+//
+// ("dd.MM.yy" for "dd.MM.yyyy" or "d.M.yy" as well), renewed with the regional settings
+// (RenewDateHints) and whenever a tooltip is about to show.
 //
 // Nothing of the form's look changes: a tooltip shows only when asked for.
 #pragma once

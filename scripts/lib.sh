@@ -24,6 +24,11 @@ discalc_window_packages=(qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-li
 discalc_install_check_packages=(desktop-file-utils appstream groff-base file dpkg-dev lintian xvfb
   x11-utils imagemagick)
 
+# The spreadsheet that the batch's round trip test writes and reads CSV with, under Russian
+# settings (tests/cli/spreadsheet_round_trip.sh): LibreOffice Calc without its window.
+# shellcheck disable=SC2034
+discalc_spreadsheet_packages=(libreoffice-calc-nogui)
+
 # The lint stage's: the C++ formatter that .clang-format is written for, shellcheck, and git for
 # the list of tracked files.
 # shellcheck disable=SC2034

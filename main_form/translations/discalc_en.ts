@@ -425,5 +425,9 @@
         <source>Формат даты: %1 (%2), сегодня %3</source>
         <translation>Date format: %1 (%2), today %3</translation>
     </message>
+    <message>
+        <source>Две цифры на часть или одна и «%1»; год — две или четыре цифры</source>
+        <translation>Two digits a part, or one and “%1”; the year in two or four digits</translation>
+    </message>
 </context>
 </TS>

@@ -156,6 +156,65 @@ TEST_F(BatchTest, AQuoteLeftOpenNamesItsLineAndTheLinesItTook) {
   EXPECT_THAT(stray.out, HasSubstr("\n2,01.01.25,02.04.25," + line.substr(0, 99) + ","));
 }
 
+// The files of spreadsheets set to other regions: ";" or a tab between the cells, found from the
+// header or given with --delimiter, and the output written with the same delimiter, its numbers
+// with the decimal separator in force (the fixture's ","). A "," default is written as ever.
+TEST_F(BatchTest, SemicolonsAndTabsBetweenTheCells) {
+  struct Row {
+    std::string input;
+    std::vector<std::string_view> args;
+    int status;
+    std::string out;  // the output after its header
+    std::string err;
+  };
+  const Row rows[] = {
+      {"today;maturity;discount\n01.01.25;02.04.25;5,25\n",
+       {},
+       kExitSuccess,
+       "1;01.01.25;02.04.25;5,25;  22.224;3;yield;invested;  22.224;91;365;94,75;"
+       "20,76923076923077;21,920032474122184;22,2244773695961;21,057692307692307;"
+       "22,2244773695961;;\n",
+       ""},
+      {"today\tmaturity\tdiscount\n01.01.25\t02.04.25\t5\n",
+       {"--cells", "plain"},
+       kExitSuccess,
+       "1\t2025-01-01\t2025-04-02\t5\t21,11\t3\tyield\tinvested\t21,110\t91\t365\t95\t"
+       "19,78021978021978\t20,821283979178716\t21,110468478889533\t20,054945054945055\t"
+       "21,11046847888953\t\t\t\t\t\t01.01.25\t02.04.25\t5\t  21.110\t3\n",
+       ""},
+      // Given, for a header of one column; a cell holding ";" is quoted, a "," is not.
+      {"discount\n5\n\"5;5\"\n",
+       {"--delimiter", ";", "--today", "01.01.25", "--maturity", "02.04.25"},
+       kExitFailure,
+       "1;01.01.25;02.04.25;5;  21.110;3;yield;invested;  21.110;91;365;95;19,78021978021978;"
+       "20,821283979178716;21,110468478889533;20,054945054945055;21,11046847888953;;\n"
+       "2;01.01.25;02.04.25;\"5;5\";;3;yield;invested;;91;365;;;;;;;--discount;\"'5;5' is "
+       "not a valid floating point value.\"\n",
+       "discalc-cli: --batch: 1 of 2 rows failed\n"},
+      // Told otherwise than the header uses, the header is one unknown column.
+      {"today;maturity\n",
+       {"--delimiter", ","},
+       kExitUsage,
+       "",
+       "discalc-cli: --batch: unknown column 'today;maturity' in the header (expected today, "
+       "maturity, discount, yield, decimals, mode, reckoning, basis, convention or rate)\n"},
+      {"today,maturity;discount\n",
+       {},
+       kExitUsage,
+       "",
+       "discalc-cli: --batch: the header line of standard input holds more than one of ',', ';' "
+       "and a tab outside quotes; say which separates the cells with --delimiter\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const Result result = RunBatch(row.input, row.args);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    const std::size_t header_end = result.out.find('\n');
+    EXPECT_EQ(header_end == std::string::npos ? "" : result.out.substr(header_end + 1), row.out);
+  }
+}
+
 TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
   struct Row {
     std::string input;

@@ -25,6 +25,8 @@
 #               ARTEFACT_DIR/discalc-picker.png
 #   history     at 120 dpi: a calculation, Ctrl+H opens the history beside the window, Ctrl+C
 #               copies its row as tab-separated cells; leaves ARTEFACT_DIR/discalc-history.png
+#   date-typing at 120 dpi with month-first dates and "/": dates typed after Home as people
+#               write them, "02/01/27" and "02/01/2028", then Enter: the yield for that very date
 #
 #   quote       at 120 dpi: the menu of the form's free area and then Ctrl+Shift+M open the market
 #               quote; a rate typed there and Enter (Apply) fill the discount field, Escape in
@@ -97,18 +99,20 @@ need_tools() {
   fi
 }
 
-# A settings file of the user's own, fixing day-month-year dates with "." and the decimal comma,
-# and a private run-time folder; the program is started with nothing else of this environment.
+# A settings file of the user's own, fixing day-month-year dates with "." (or the short date
+# format and date separator given) and the decimal comma, and a private run-time folder; the
+# program is started with nothing else of this environment.
 make_user_environment() {
+  local short_date=${1:-dd.MM.yy} separator=${2:-.}
   mkdir -p "$work/config/discalc" "$work/runtime"
   chmod 700 "$work/runtime"
-  cat >"$work/config/discalc/user.reg" <<'REG'
+  cat >"$work/config/discalc/user.reg" <<REG
 Windows Registry Editor Version 5.00
 
-[HKEY_CURRENT_USER\Control Panel\International]
+[HKEY_CURRENT_USER\\Control Panel\\International]
 "sDecimal"=","
-"sShortDate"="dd.MM.yy"
-"sDate"="."
+"sShortDate"="$short_date"
+"sDate"="$separator"
 REG
 }
 
@@ -601,6 +605,33 @@ check_help() {
   expect_exit 0 "Escape after the help closed"
 }
 
+# Month-first dates with "/": today typed after Home as "01/04/27", the maturity as "02/01/27"
+# (a separator typed after each full part), discount 5, Enter: the yield for 28 days. Then the
+# maturity typed with a four-digit year, "02/01/2028": the yield for 393 days.
+check_typed_dates() {
+  xdotool key Home  # the focus starts in MaskEdit2, today's date
+  xdotool type --delay 20 01/04/27
+  xdotool key Tab Home
+  xdotool type --delay 20 02/01/27
+  copy_field_expecting "02/01/27" || fail "MaskEdit3 after Home and 02/01/27 holds '$copied'"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 5
+  xdotool key Return
+  click_at "$maskedit4_x" "$maskedit4_y"
+  copy_field_expecting "  68.609" ||
+    fail "yield for today 01/04/27 and maturity 02/01/27: '$copied', expected '  68.609'"
+  click_at "$maskedit3_x" "$maskedit3_y"
+  xdotool key Home
+  xdotool type --delay 20 02/01/2028
+  copy_field_expecting "02/01/28" || fail "MaskEdit3 after Home and 02/01/2028 holds '$copied'"
+  xdotool key Return
+  click_at "$maskedit4_x" "$maskedit4_y"
+  copy_field_expecting "   4.888" ||
+    fail "yield for today 01/04/27 and maturity 02/01/28: '$copied', expected '   4.888'"
+  xdotool key Escape
+  expect_exit 0 "Escape in the yield field"
+}
+
 check_no_display() {
   local code found
   set_app_environment
@@ -702,6 +733,13 @@ case "$case_name" in
     start_display 120
     start_discalc
     check_help
+    ;;
+  date-typing)
+    need_tools xclip
+    make_user_environment MM/dd/yy /
+    start_display 120
+    start_discalc
+    check_typed_dates
     ;;
   date-click)
     need_tools xclip import

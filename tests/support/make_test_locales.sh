@@ -13,7 +13,7 @@ log="$folder/localedef.log"
 : >"$log"
 # Each locale as <source>.<charmap>; the UTF-8 ones, and two whose texts are in another codeset.
 locales="en_US.UTF-8 ru_RU.UTF-8 de_DE.UTF-8 sv_SE.UTF-8 lv_LV.UTF-8 ja_JP.UTF-8 ko_KR.UTF-8
-  zh_CN.UTF-8 ps_AF.UTF-8 ar_SA.UTF-8 my_MM.UTF-8 ru_RU.KOI8-R de_DE.ISO-8859-1"
+  zh_CN.UTF-8 ps_AF.UTF-8 ar_SA.UTF-8 ar_EG.UTF-8 my_MM.UTF-8 ru_RU.KOI8-R de_DE.ISO-8859-1"
 for locale in $locales; do
   (
     # Exit status 1 means warnings with the locale written; check for the result instead.

@@ -25,14 +25,23 @@
 #include <cmath>
 #include <functional>
 
+#include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/regional_settings_source.h"
+#include "convert/usable_settings.h"
 #include "main_form/date_picker.h"
 #include "main_form/form_extras.h"
 #include "main_form/history_window.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
+#include "platform/locale_items.h"
+#include "platform/registry.h"
 #include "window_test_support.h"
+
+#ifndef DISCALC_TEST_LOCPATH
+#error "DISCALC_TEST_LOCPATH names the folder of the generated test locales (tests/CMakeLists.txt)"
+#endif
 
 using discalc::form::DatePicker;
 using discalc::form::FormExtras;
@@ -183,7 +192,11 @@ class FormExtrasTest : public QObject {
     for (QLineEdit* other : {window_->MaskEdit1, window_->MaskEdit4}) {
       if (other != field) QVERIFY(other->toolTip().isEmpty());
     }
-    if (mode == 2) QVERIFY(tip.endsWith(QStringLiteral("сегодня 01.01.25")));
+    if (mode == 2) {
+      QVERIFY(tip.endsWith(
+          QStringLiteral("\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+                         "Две цифры на часть или одна и «.»; год — две или четыре цифры")));
+    }
   }
 
   void anEditOrAFailureTakesTheFiguresAway_data() {
@@ -228,19 +241,46 @@ class FormExtrasTest : public QObject {
     QVERIFY(!extras_->Tooltips().Shown());
   }
 
+  void dateFieldsShowTheFormatInForceAndFollowARenewal_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("hint");
+    const auto hint = [](const char* first_line, const char* separator) {
+      return QString::fromUtf8(first_line) +
+             QStringLiteral("\nДве цифры на часть или одна и «%1»; год — две или четыре цифры")
+                 .arg(QString::fromUtf8(separator));
+    };
+    // The form the field takes, two digits a part, whatever the format writes.
+    QTest::newRow("month first, short parts")
+        << "M/d/yy" << '-'
+        << hint("Формат даты: MM-dd-yy (месяц, день, год), сегодня 01-01-25", "-");
+    QTest::newRow("a four-digit year: the field holds two")
+        << "MM/dd/yyyy" << '/'
+        << hint("Формат даты: MM/dd/yy (месяц, день, год), сегодня 01/01/25", "/");
+    QTest::newRow("year first") << "yyyy.MM.dd." << '.'
+                                << hint(
+                                       "Формат даты: yy.MM.dd (год, месяц, день), сегодня 25.01.01",
+                                       ".");
+    QTest::newRow("month names")
+        << "d MMMM yyyy" << '/'
+        << hint("Формат даты: dd/MM/yy (день, месяц, год), сегодня 01/01/25", "/");
+  }
   void dateFieldsShowTheFormatInForceAndFollowARenewal() {
-    const QString before =
-        QStringLiteral("Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25");
+    QFETCH(QString, format);
+    QFETCH(char, separator);
+    QFETCH(QString, hint);
+    const QString before = QStringLiteral(
+        "Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+        "Две цифры на часть или одна и «.»; год — две или четыре цифры");
     QCOMPARE(window_->MaskEdit2->toolTip(), before);
     QCOMPARE(window_->MaskEdit3->toolTip(), before);
     discalc::RegionalSettings settings = discalc::CurrentSettings();
-    settings.short_date_format = "M/d/yy";
-    settings.date_separator = '-';
+    settings.short_date_format = format.toStdString();
+    settings.date_separator = separator;
     discalc::ReplaceSettings(settings);
     extras_->Tooltips().RenewDateHints();
-    const QString after = QStringLiteral("Формат даты: M-d-yy (месяц, день, год), сегодня 1-1-25");
-    QCOMPARE(window_->MaskEdit2->toolTip(), after);
-    QCOMPARE(window_->MaskEdit3->accessibleDescription(), after);
+    QCOMPARE(window_->MaskEdit2->toolTip(), hint);
+    QCOMPARE(window_->MaskEdit3->accessibleDescription(), hint);
   }
 
   void eachCalculationIsAHistoryRowNewestFirst() {
@@ -559,9 +599,17 @@ class FormExtrasTest : public QObject {
         << "dd.MM.yyyy" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
     QTest::newRow("month first, short parts")
         << "M/d/yy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << " 6/ 9/25";
-    // The field's third part stays blank, which no date text reads: today alone is offered.
-    QTest::newRow("no year: today alone")
-        << "dd.MM" << '.' << QDate(2025, 1, 1) << QDate(2025, 1, 1) << "02.01.25";
+    // Formats whose dates the field cannot hold: the day is written in the numeric fallback.
+    QTest::newRow("no year: the numeric fallback")
+        << "dd.MM" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
+    QTest::newRow("month names") << "dd-MMM-yy" << '-' << QDate(2000, 1, 1) << QDate(2099, 12, 31)
+                                 << "09-06-25";
+    QTest::newRow("long month names")
+        << "d MMMM yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09/06/25";
+    QTest::newRow("the year alone")
+        << "yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25/06/09";
+    QTest::newRow("year first, a trailing separator")
+        << "yyyy.MM.dd." << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25.06.09";
   }
   void thePickerOffersTheDaysTheFormatCanExpress() {
     QFETCH(QString, format);
@@ -581,6 +629,74 @@ class FormExtrasTest : public QObject {
     extras_->Picker(1).Choose(QDate(2025, 6, 9));
     // The cells as the field reads them, in the separator in force.
     QCOMPARE(QString::fromStdString(window_->MaskEdit3->Text()), typed);
+  }
+
+  // Under real locales and user registry formats whose dates the field cannot hold as they are
+  // written, the day chosen in the calendar is the day the field reads.
+  void theChosenDayReadsBackAsThatDay_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("short_date");  // "sShortDate" of the user registry, or none
+    QTest::addColumn<QString>("separator");   // "sDate", or none
+    QTest::newRow("ar_EG: day, month name, year") << "ar_EG.UTF-8" << QString() << QString();
+    QTest::newRow("lv_LV: year first, a trailing separator")
+        << "lv_LV.UTF-8" << QString() << QString();
+    QTest::newRow("user registry dd-MMM-yy") << "C"
+                                             << "dd-MMM-yy"
+                                             << "-";
+    QTest::newRow("user registry d MMMM yyyy") << "C"
+                                               << "d MMMM yyyy"
+                                               << " ";
+    QTest::newRow("user registry yyyy") << "C"
+                                        << "yyyy"
+                                        << "/";
+  }
+  void theChosenDayReadsBackAsThatDay() {
+    QFETCH(QString, locale);
+    QFETCH(QString, short_date);
+    QFETCH(QString, separator);
+    qputenv("LOCPATH", DISCALC_TEST_LOCPATH);
+    const std::optional<discalc::platform::LocaleItems> items =
+        discalc::platform::ReadLocaleItems(locale.toStdString());
+    qunsetenv("LOCPATH");
+    QVERIFY2(items, qPrintable(locale + " is missing from " DISCALC_TEST_LOCPATH
+                                        " (see localedef.log there)"));
+    discalc::platform::MemoryRegistry user_registry;
+    const char* key = "Control Panel\\International";
+    if (!short_date.isNull()) {
+      user_registry.SetValue(key, "sShortDate",
+                             discalc::platform::RegValue::String(short_date.toStdString()));
+      user_registry.SetValue(key, "sDate",
+                             discalc::platform::RegValue::String(separator.toStdString()));
+    }
+    discalc::ReplaceSettings(discalc::SettingsFrom(*items, user_registry));
+    const auto reads = [](const discalc::form::DateFieldEdit* field) {
+      discalc::DateValue value = 0;
+      return discalc::TryParseDateText(field->Text(), discalc::CurrentSettings(), 2025, value)
+                 ? DatePicker::ToQDate(value)
+                 : QDate();
+    };
+
+    // Today's field, Alt+Down, a day on, Return: tomorrow.
+    window_->MaskEdit2->SetText(discalc::FieldDateText(DatePicker::FromQDate(QDate(2025, 1, 1))));
+    window_->MaskEdit2->setFocus(Qt::TabFocusReason);
+    Play({Qt::ALT | Qt::Key_Down});
+    QCalendarWidget* calendar = extras_->Picker(0).Calendar();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(calendar->maximumDate(), QDate(2099, 12, 31));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 1, 1));
+    QTRY_VERIFY(calendar->window()->isActiveWindow());
+    Play({Qt::Key_Right, Qt::Key_Return});
+    QVERIFY(!extras_->Picker(0).Calendar());
+    QCOMPARE(reads(window_->MaskEdit2), QDate(2025, 1, 2));
+
+    // The first and the last day offered, a day with two-digit parts, a leap day.
+    for (const QDate day :
+         {QDate(2000, 1, 1), QDate(2025, 12, 31), QDate(2028, 2, 29), QDate(2099, 12, 31)}) {
+      extras_->Picker(1).Open();
+      extras_->Picker(1).Choose(day);
+      QCOMPARE(reads(window_->MaskEdit3), day);
+    }
   }
 
  private:
