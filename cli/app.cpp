@@ -62,7 +62,14 @@ int PrintResult(const CliOptions& options, const RunOutcome& outcome, std::ostre
   }
   const CalculatorFields& fields = outcome.fields;
   switch (fields.RadioGroup1ItemIndex) {
-    case kYieldMode: out << fields.MaskEdit4 << '\n'; break;
+    case kYieldMode:
+      // Under a market's convention the numbers say what they are, its own rates beside.
+      if (outcome.quoted) {
+        out << ConventionResultText(outcome, options.basis);
+      } else {
+        out << fields.MaskEdit4 << '\n';
+      }
+      break;
     case kDiscountMode: out << fields.MaskEdit1 << '\n'; break;
     case kDateMode: out << fields.MaskEdit3.Text() << '\n'; break;
     default: break;

@@ -229,7 +229,9 @@ constexpr std::array kOptions = {
            "  --rate RATE         the quoted rate, percent a year; the discount D = 100 - P goes "
            "into\n"
            "                      the discount field and the yield mode computes the yield from "
-           "it\n",
+           "it;\n"
+           "                      the text output names each number, the market's own rates "
+           "beside\n",
            true},
     Option{
         "--strict", Takes::kNothing, Column::kNone, SetFlag<&CliOptions::strict>,

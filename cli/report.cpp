@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "calc/money_market.h"
 #include "cli/json_line.h"
 #include "cli/number_output.h"
 #include "cli/warnings.h"
 #include "convert/error_text.h"
+#include "convert/number_text.h"
 #include "convert/regional_settings.h"
 
 namespace discalc::cli {
@@ -500,6 +502,44 @@ std::string ConventionText(const QuotedBill& bill) {
           ", T = " + NumberText(bill.days) + "\n";
   text += "  discount  " + NumberText(bill.discount) + " = " +
           (discount_rate ? "r T / " + b : "100 r T / (" + b + "00 + r T)") + ", into --discount\n";
+  return text;
+}
+
+std::string ConventionResultText(const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  std::string text = fields.MaskEdit4 + "  the calculator's yield on the " +
+                     (fields.CheckBox2State == cbChecked ? "funds invested" : "face value") +
+                     ", % a year, actual/365\n";
+  const RunValues values = ValuesOf(outcome, basis);
+  if (!outcome.quoted || !values.discount || !values.days || !values.decimals || !values.today) {
+    return text;
+  }
+  const MarketConvention& convention = *outcome.quoted->convention;
+  const double discount = *values.discount;
+  const double days = *values.days;
+  const std::int32_t width = static_cast<std::int32_t>(fields.MaskEdit4.size());
+  const std::string name(convention.name);
+  const std::string b = std::to_string(convention.basis);
+  const auto line = [&](double rate, const std::string& meaning) {
+    text += FormatFixed(rate, width, *values.decimals);
+    text += "  ";
+    text += meaning;
+    text += '\n';
+  };
+  if (convention.quote == Quote::kDiscountRate) {
+    line(discount * convention.basis / days,
+         name + " discount rate, % a year, actual/" + b + ": D * " + b + " / T, the quote");
+  } else {
+    line(discount / (100 - discount) * convention.basis / days * 100,
+         name + (convention.basis == 360 ? " money-market yield" : " yield") +
+             ", % a year, actual/" + b + ": D / (100 - D) * " + b + " / T * 100, the quote");
+  }
+  if (convention.investment_rate) {
+    const InvestmentRate investment = InvestmentRateOfDiscount(discount, days, *values.today);
+    line(investment.rate,
+         name + " investment rate, % a year, y = " + std::to_string(investment.year) +
+             (investment.long_form ? ", long form" : "") + ": the Treasury's headline rate");
+  }
   return text;
 }
 

@@ -72,6 +72,14 @@ std::string CsvHeader(CsvCells cells, const CsvForm& form);
 // under a market convention its "convention" and "rate".
 void AppendJsonObject(std::string& out, const RunOutcome& outcome, int basis,
                       bool with_warnings = false);
+// The text output of a successful run under a market convention (the yield mode): the
+// calculator's result with the quantity it is, then the convention's own rates from the same
+// discount, each as the result field writes a number (its width and decimals):
+//      4.293  the calculator's yield on the funds invested, % a year, actual/365
+//      4.220  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote
+//      4.304  us-bill investment rate, % a year, y = 366: the Treasury's headline rate
+std::string ConventionResultText(const RunOutcome& outcome, int basis);
+
 // The --explain text of a successful run.
 std::string ExplainText(const RunOutcome& outcome, int basis);
 

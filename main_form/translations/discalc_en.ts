@@ -299,6 +299,18 @@
         <source>Не удалось записать %1: %2</source>
         <translation>%1 could not be written: %2</translation>
     </message>
+    <message>
+        <source>Котировка</source>
+        <translation>Convention</translation>
+    </message>
+    <message>
+        <source>Ставка котировки, %</source>
+        <translation>Quoted rate, %</translation>
+    </message>
+    <message>
+        <source>Истории негде храниться (%1). Строки этого сеанса хранятся только в памяти.</source>
+        <translation>The history has nowhere to be kept (%1). The rows of this session are kept in memory only.</translation>
+    </message>
 </context>
 <context>
     <name>discalc::form::QuoteWindow</name>

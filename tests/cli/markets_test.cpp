@@ -103,6 +103,40 @@ TEST_F(MarketsTest, EachConventionGivesThePublishedPrice) {
   EXPECT_EQ(Rounded(JsonNumber(bill.out, "bond_equivalent_yield"), 3), "4.304");
 }
 
+// Under a convention the text output says what each number is, and gives the market's own rates
+// from the same discount beside the calculator's yield: a bill desk reads the Treasury's
+// investment rate, as the auction results print it.
+TEST_F(MarketsTest, TheTextOutputNamesEachRate) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"--convention", "us-bill", "--rate", "4.22", "--today", "2023-03-21", "--maturity",
+        "2023-04-18"},
+       "   4.293  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   4.220  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   4.304  us-bill investment rate, % a year, y = 366: the Treasury's headline rate\n"},
+      // The 52-week bill: the long form, published as 0.092 %; the face-value reckoning.
+      {{"--convention", "us-bill", "--rate", "0.09", "--today", "2011-09-22", "--maturity",
+        "2012-09-20", "--reckoning", "face", "--decimals", "5"},
+       "   0.09125  the calculator's yield on the face value, % a year, actual/365\n"
+       "   0.09000  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   0.09156  us-bill investment rate, % a year, y = 366, long form: the Treasury's "
+       "headline rate\n"},
+      {{"--convention", "cd", "--rate", "5", "--today", "2025-01-01", "--maturity", "2025-04-01"},
+       "   5.069  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   5.000  cd money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * 100, the "
+       "quote\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Result result = Run(row.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, row.out);
+  }
+}
+
 TEST_F(MarketsTest, ExplainNamesTheConventionsFormula) {
   const Result result = Run({"--convention", "ca-bill", "--rate", "3.2", "--today", "2025-01-15",
                              "--maturity", "2025-02-12", "--explain"});
@@ -224,24 +258,32 @@ TEST_F(MarketsTest, WarningsAndStrict) {
       // A negative rate in the euro area is no warning.
       {{"--convention", "euro-bill", "--rate", "-0.6402", "--today", "2021-01-06", "--maturity",
         "2021-07-28"},
-       "  -0.649\n",
+       "  -0.649  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "  -0.640  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
        "",
        ""},
       // Nor is a rate of 0 there, whose discount is 0, as a rate just below it.
       {{"--convention", "euro-bill", "--rate", "0", "--today", "2025-01-01", "--maturity",
         "2025-04-02"},
-       "   0.000\n",
+       "   0.000  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   0.000  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
        "",
        ""},
       {{"--convention", "euro-bill", "--rate", "-0.01", "--today", "2025-01-01", "--maturity",
         "2025-04-02"},
-       "  -0.010\n",
+       "  -0.010  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "  -0.010  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
        "",
        ""},
       // A tiny positive rate keeps a positive discount.
       {{"--convention", "us-bill", "--rate", "1e-12", "--today", "2025-01-01", "--maturity",
         "2025-01-02"},
-       "   0.000\n",
+       "   0.000  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   0.000  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   0.000  us-bill investment rate, % a year, y = 365: the Treasury's headline rate\n",
        "",
        ""},
   };
@@ -282,7 +324,10 @@ TEST_F(MarketsTest, OptionValuesInAnyCase) {
   EXPECT_EQ(Run({"--convention", "UK-Bill", "--rate", "5.05", "--today", "2024-07-29", "--maturity",
                  "2025-01-27"})
                 .out,
-            "   5.050\n");  // the UK's yield on 365 days is the calculator's invested yield
+            // The UK's yield on 365 days is the calculator's invested yield.
+            "   5.050  the calculator's yield on the funds invested, % a year, actual/365\n"
+            "   5.050  uk-bill yield, % a year, actual/365: D / (100 - D) * 365 / T * 100, the "
+            "quote\n");
   // And in a batch's cells.
   const Result batch =
       Run({"--batch", "-"},

@@ -23,8 +23,9 @@
 #   picker      at 120 dpi: Alt+Down in the maturity date opens the calendar, a day chosen with
 #               the keyboard is typed into the field, Escape puts the field back; leaves
 #               ARTEFACT_DIR/discalc-picker.png
-#   history     at 120 dpi: a calculation, Ctrl+H opens the history beside the window, Ctrl+C
-#               copies its row as tab-separated cells; leaves ARTEFACT_DIR/discalc-history.png
+#   history     at 120 dpi, over a history file of the first layout written under two settings:
+#               a calculation, Ctrl+H opens the history beside the window and within the screen,
+#               Ctrl+C copies its row as tab-separated cells; leaves ARTEFACT_DIR/discalc-history.png
 #   date-typing at 120 dpi with month-first dates and "/": dates typed after Home as people
 #               write them, "02/01/27" and "02/01/2028", then Enter: the yield for that very date
 #
@@ -33,8 +34,8 @@
 #               the field puts back its earlier text; leaves ARTEFACT_DIR/discalc-quote.png
 #               (discalc-quote-en.png under REAL_WINDOW_LANG=en_US.UTF-8)
 #
-# REAL_WINDOW_DPI, when set, replaces the density of the picker, history and quote cases (to look at
-# their screenshots at 96 or 144 dpi).
+# REAL_WINDOW_DPI, when set, replaces the density of the picker, history and quote cases (to look
+# at their screenshots at 96 or 144 dpi); REAL_WINDOW_SIZE the screen's size of the history case.
 #
 # Needs Xvfb (xvfb), openbox, xdotool, xprop/xwininfo (x11-utils), xrdb (x11-xserver-utils),
 # xclip and import (imagemagick); scripts/test installs them.
@@ -474,7 +475,8 @@ check_date_picker() {
 }
 
 # A calculation, then Ctrl+H: the history opens beside the form with the calculation as its
-# first row, selected; Ctrl+C copies it as tab-separated cells.
+# first row, selected, after the rows a history file of the first layout held (written under two
+# settings), within the screen; Ctrl+C copies it as tab-separated cells.
 check_history() {
   click_at "$maskedit1_x" "$maskedit1_y"
   xdotool type --delay 20 5
@@ -487,12 +489,19 @@ check_history() {
     fail "Ctrl+H opened no history window"
     return
   fi
-  local form_right history_left
+  # Beside the form, or below it where there is no room beside it: never over it.
+  local form_right form_bottom history_left history_top history_right screen_width
   read_geometry
   form_right=$((client_x + client_width))
-  history_left=$(xwininfo -id "$other_window" | awk '/Absolute upper-left X/ {print $NF}')
-  [ "$history_left" -gt "$form_right" ] ||
-    fail "the history window at x $history_left covers the form (its right edge at $form_right)"
+  form_bottom=$((client_y + client_height))
+  read -r history_left history_top history_right < <(xwininfo -id "$other_window" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+         /^ *Width:/ {w = $NF} END {print x, y, x + w}')
+  [ "$history_left" -gt "$form_right" ] || [ "$history_top" -gt "$form_bottom" ] ||
+    fail "the history window at $history_left,$history_top covers the form (to $form_right,$form_bottom)"
+  screen_width=$(xwininfo -root | awk '/^ *Width:/ {print $NF}')
+  [ "$history_right" -le "$screen_width" ] ||
+    fail "the history window ends at x $history_right, beyond the screen's $screen_width"
   sleep 0.3
   screenshot_of "$other_window" discalc-history.png
   xdotool key ctrl+c
@@ -716,7 +725,11 @@ case "$case_name" in
     ;;
   history)
     need_tools xclip
-    start_display "${REAL_WINDOW_DPI:-120}"
+    # REAL_WINDOW_SIZE, when set, replaces the screen's size (WIDTHxHEIGHT).
+    start_display "${REAL_WINDOW_DPI:-120}" "${REAL_WINDOW_SIZE:-1280x1024}"
+    mkdir -p "$work/.local/state"
+    mkdir -m 0700 "$work/.local/state/discalc"
+    cp "$here/../window/fixtures/history-old-layout.csv" "$work/.local/state/discalc/history.csv"
     start_discalc
     check_history
     ;;

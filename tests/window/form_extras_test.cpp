@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +56,9 @@ using discalc::testing::FocusName;
 using discalc::testing::Play;
 
 namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 struct Calculation {
   int mode;
@@ -301,13 +306,15 @@ class FormExtrasTest : public QObject {
     };
     QCOMPARE(cell(0, 1), QStringLiteral("Дисконт"));
     QCOMPARE(cell(0, 2), QStringLiteral("на номинал"));
-    QCOMPARE(cell(0, 5), QStringLiteral("4.986"));
+    // In the date format and with the decimal separator in force.
+    QCOMPARE(cell(0, 5), QStringLiteral("4,986"));
     QCOMPARE(cell(1, 1), QStringLiteral("Годовая доходность"));
-    QCOMPARE(cell(1, 0), QStringLiteral("2025-01-01 12:00:00"));
+    QCOMPARE(cell(1, 0), QStringLiteral("01.01.25 12:00:00"));
     QCOMPARE(cell(1, 3), QStringLiteral("01.01.25"));
-    QCOMPARE(cell(1, 6), QStringLiteral("21.110"));
+    QCOMPARE(cell(1, 4), QStringLiteral("02.04.25"));
+    QCOMPARE(cell(1, 6), QStringLiteral("21,110"));
     QCOMPARE(cell(1, 8), QStringLiteral("91"));
-    QCOMPARE(cell(1, 13), QStringLiteral("21.110468"));
+    QCOMPARE(cell(1, 13), QStringLiteral("21,110468"));
     // Another window of the program reads the same rows.
     discalc::form::HistoryStore other(HistoryPath().toStdString());
     other.Load();
@@ -323,9 +330,9 @@ class FormExtrasTest : public QObject {
     QTest::keyClick(history->Table(), Qt::Key_C, Qt::ControlModifier);
     const QStringList cells = QApplication::clipboard()->text().split(QLatin1Char('\t'));
     QCOMPARE(cells.size(), history->Table()->columnCount());
-    QCOMPARE(cells[0], QStringLiteral("2025-01-01 12:00:00"));
+    QCOMPARE(cells[0], QStringLiteral("01.01.25 12:00:00"));
     QCOMPARE(cells[2], QStringLiteral("на вложенные средства"));
-    QCOMPARE(cells[6], QStringLiteral("21.110"));
+    QCOMPARE(cells[6], QStringLiteral("21,110"));
     QVERIFY(cells.last().endsWith(QLatin1Char('\n')));
     // Both rows, each a line.
     history->Table()->selectAll();
@@ -417,8 +424,49 @@ class FormExtrasTest : public QObject {
     QVERIFY(other.Rows().empty());
   }
 
+  // Rows written under two settings (the first layout, "dd.MM.yy" with "," and "MM/dd/yy" with
+  // ".") show alike in the settings in force, and follow them; the window is as wide as its
+  // columns, within the screen.
+  void rowsShowInTheSettingsInForce() {
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
+    QFile fixture(QStringLiteral(DISCALC_FIXTURE_DIR "/history-old-layout.csv"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile file(HistoryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fixture.readAll());
+    file.close();
+    discalc::RegionalSettings settings = discalc::CurrentSettings();
+    settings.short_date_format = "M/d/yyyy";
+    settings.date_separator = '/';
+    settings.decimal_separator = '.';
+    discalc::ReplaceSettings(settings);
+    extras_->OpenHistory();
+    HistoryWindow* history = extras_->HistoryWindowIfOpen();
+    const auto row = [history](int r) {
+      QStringList cells;
+      for (const int c : {3, 4, 5, 6, 13}) cells << history->Table()->item(r, c)->text();
+      return cells.join(QLatin1Char(' '));
+    };
+    QCOMPARE(history->Table()->rowCount(), 7);
+    QCOMPARE(row(2), QStringLiteral("3/21/2023 4/18/2023 0.328222 4.293 4.304459"));
+    QCOMPARE(row(5), QStringLiteral("1/1/2025 4/2/2025 5.5 22.060 23.344380"));
+    settings.short_date_format = "dd.MM.yy";
+    settings.date_separator = '.';
+    settings.decimal_separator = ',';
+    discalc::ReplaceSettings(settings);
+    history->Refresh();
+    QCOMPARE(row(2), QStringLiteral("21.03.23 18.04.23 0,328222 4,293 4,304459"));
+    QCOMPARE(row(5), QStringLiteral("01.01.25 02.04.25 5,5 22,060 23,344380"));
+    const int columns = history->Table()->horizontalHeader()->length();
+    const int room = history->screen()->availableGeometry().width();
+    QVERIFY2(history->width() >= std::min(columns, room - window_->frameGeometry().width()) ||
+                 history->width() >= room / 2,
+             qPrintable(QStringLiteral("%1 for %2").arg(history->width()).arg(columns)));
+    QVERIFY(history->frameGeometry().right() <= history->screen()->availableGeometry().right());
+  }
+
   void aDamagedFileIsSetAsideWithAMessage() {
-    QVERIFY(QDir().mkpath(QFileInfo(HistoryPath()).path()));
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("a spreadsheet of someone else's\n1,2,3\n");
@@ -435,7 +483,7 @@ class FormExtrasTest : public QObject {
   // Found by a calculation while the window is closed: the window says so when it opens, however
   // many rows came after.
   void aFileSetAsideBeforeTheWindowOpensIsToldWhenItOpens() {
-    QVERIFY(QDir().mkpath(QFileInfo(HistoryPath()).path()));
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a history\n");
