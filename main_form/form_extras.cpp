@@ -96,7 +96,15 @@ void FormExtras::OnCalculated(const CalculatorFields& fields) {
       break;
   }
   copy_result_->setEnabled(true);
-  store_.Add(HistoryRowOf(fields, *result, Now()));
+  HistoryRow row = HistoryRowOf(fields, *result, Now());
+  // A discount that the market quote's Apply typed: its convention and rate beside the fields.
+  if (quote_window_ && result->mode != kDiscountMode) {
+    if (const auto quote = quote_window_->QuoteOfDiscount(fields.MaskEdit1)) {
+      row[HistoryColumn::kConvention] = quote->convention;
+      row[HistoryColumn::kRate] = quote->rate;
+    }
+  }
+  store_.Add(row);
   if (store_.Problem().kind != HistoryProblem::kNone) {
     std::fprintf(stderr, "discalc: history %s: %s%s\n", store_.Problem().path.c_str(),
                  store_.Problem().kind == HistoryProblem::kSetAside ? "set aside as " : "",

@@ -20,7 +20,8 @@
 // the arrows move no focus), and the edit fields' bindings use Ctrl with A, C, V, X, Y, Z, Insert,
 // Delete, Backspace and the arrows, none with Shift+C, Shift+M or H.
 //
-// Each calculation that succeeds adds a row to the history. Nothing is read or written before
+// Each calculation that succeeds adds a row to the history, with the market quote's convention
+// and rate when its discount is the one the quote's Apply typed. Nothing is read or written before
 // that, or before the history window first opens, and nothing of the form changes: not its
 // controls, texts, focus, keys or first activation. The history window keeps itself above other
 // windows while the form does.

@@ -22,6 +22,7 @@
 #include "cli/settings_origins.h"
 #include "convert/regional_settings.h"
 #include "main_form/form_extras.h"
+#include "main_form/history_store.h"
 #include "main_form/quote_window.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/tform1.h"
@@ -61,6 +62,8 @@ QString JsonValue(const std::string& json, const std::string& key) {
   }
   return QString::fromStdString(json.substr(from, to - from));
 }
+
+std::string ShortestOf(double value) { return discalc::ShortestText(value); }
 
 QString Fixed(const QString& number, int decimals) {
   return QString::number(number.toDouble(), 'f', decimals);
@@ -188,9 +191,16 @@ class QuoteWindowTest : public QObject {
     QCOMPARE(open.window->RadioGroup1->ItemIndex(), 0);
     open.window->Button1->click();
     QCOMPARE(open.window->MaskEdit4->text(), JsonValue(json.out, "MaskEdit4"));
+    // The text output: the calculator's yield first, the market's headline rate last.
     const CliRun text = RunCli(open.environment.registry,
                                {"--convention", c, "--rate", r, "--today", t, "--maturity", m});
-    QCOMPARE(open.window->MaskEdit4->text() + u'\n', QString::fromStdString(text.out));
+    const QStringList lines = QString::fromStdString(text.out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, text.out.c_str());
+    const auto number = [](const QString& line) { return line.trimmed().section(u' ', 0, 0); };
+    QCOMPARE(open.window->MaskEdit4->text().trimmed(), number(lines.front()));
+    QVERIFY2(lines.front().startsWith(open.window->MaskEdit4->text() + QStringLiteral("  ")),
+             qPrintable(lines.front()));
+    QCOMPARE(Fixed(shown, 3), number(lines.back()));
   }
 
   // A rate or a date that gives no price: discalc-cli's message in the window, no error box, no
@@ -344,6 +354,44 @@ class QuoteWindowTest : public QObject {
     QVERIFY(!open.quote->QuoteOfDiscount(applied + "1"));
     QTest::keyClick(open.window->MaskEdit1, Qt::Key_Escape);
     QVERIFY(!open.quote->QuoteOfDiscount(applied));
+  }
+
+  // The history's row of a calculation on an applied quote names its convention and rate; a
+  // discount typed over it, or the discount mode, which computes the discount, do not.
+  void historyRowNamesTheQuote() {
+    Open open;
+    using discalc::form::HistoryColumn;
+    const auto newest = [&open] { return open.extras->History().Rows().front(); };
+    open.Type("euro-bill", "-0,6402", "2021-01-06", "2021-07-28");
+    open.quote->ApplyButton()->click();
+    open.window->Button1->click();
+    QCOMPARE(open.extras->History().Rows().size(), std::size_t{1});
+    QCOMPARE(newest()[HistoryColumn::kConvention], std::string("euro-bill"));
+    QCOMPARE(newest()[HistoryColumn::kRate], std::string("-0.6402"));
+    QCOMPARE(newest()[HistoryColumn::kDiscount], ShortestOf(open.quote->Bill()->discount));
+    // Calculate again on the same discount: the same quote.
+    open.window->CheckBox2->click();
+    open.window->Button1->click();
+    QCOMPARE(newest()[HistoryColumn::kConvention], std::string("euro-bill"));
+    // Typed over, the discount is the user's own.
+    QTest::keyClick(open.window->MaskEdit1, Qt::Key_9);
+    open.window->Button1->click();
+    QCOMPARE(open.extras->History().Rows().size(), std::size_t{3});
+    QCOMPARE(newest()[HistoryColumn::kConvention], std::string());
+    QCOMPARE(newest()[HistoryColumn::kRate], std::string());
+    // The discount mode writes the discount itself.
+    open.Type("us-bill", "4.22", "2023-03-21", "2023-04-18");
+    open.quote->ApplyButton()->click();
+    open.window->MaskEdit4->setText(QStringLiteral("4.293"));
+    open.window->RadioGroup1->Buttons()[1]->click();
+    open.window->Button1->click();
+    QCOMPARE(open.extras->History().Rows().size(), std::size_t{4});
+    QCOMPARE(newest()[HistoryColumn::kMode], std::string("discount"));
+    QCOMPARE(newest()[HistoryColumn::kConvention], std::string());
+    // The file reads back with the quote's cells.
+    open.extras->History().Load();
+    QCOMPARE(open.extras->History().Rows()[3][HistoryColumn::kConvention],
+             std::string("euro-bill"));
   }
 
   // Calculate writing the field replaces it as a whole: Escape is Exit again, also once the user
