@@ -15,11 +15,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "convert/date_text.h"
 #include "convert/error_text.h"
-#include "convert/regional_settings.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
 
@@ -28,9 +26,8 @@ namespace {
 
 constexpr int kRateLength = 64;
 
-QString Fixed(double value) {
-  return std::isfinite(value) ? QString::number(value, 'f', 6) : QStringLiteral("\u2014");
-}
+// As the tooltip's figures: six decimals, the decimal separator in force.
+QString Fixed(double value) { return ResultTooltips::FigureText(value, 6); }
 
 QString Basis(int basis) { return QuoteWindow::tr("факт./%1").arg(basis); }
 
@@ -171,9 +168,7 @@ QString QuoteWindow::ConventionLine(const MarketConvention& convention) {
 }
 
 QString QuoteWindow::DiscountFieldText(double discount) {
-  QString text = QString::fromStdString(ShortestText(discount));
-  text.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
-  return text;
+  return ResultTooltips::FigureText(discount, -1);
 }
 
 const MarketConvention& QuoteWindow::Convention() const {

@@ -6,9 +6,9 @@
 //   Конвенция  us-bill: дисконтная ставка, P = 100 (1 − r T / 36000), факт./360
 //   Ставка     4,22
 //   Сегодня 21.03.23, погашение 18.04.23, дней 28
-//   Цена на 100 номинала        99.671778
-//   Дисконт D                   0,3282222222222231
-//   Инвестиционная доходность   4.304452 %
+//   Цена на 100 номинала        99,671778
+//   Дисконт D                   0,3282222222222222
+//   Инвестиционная доходность   4,304462 %
 //   and the lines of the result's tooltip (result_tooltips.h) for that discount
 //
 // The conventions are calc/money_market.h's, by the names --convention takes. The dates are the
@@ -62,7 +62,8 @@ class QuoteWindow : public QWidget {
 
   // One line of the convention list: its name, quote, formula and day basis.
   static QString ConventionLine(const MarketConvention& convention);
-  // The discount field's text for D, with the decimal separator in force.
+  // The discount field's text for D: the shortest that reads back as D, with the decimal
+  // separator in force.
   static QString DiscountFieldText(double discount);
 
   QComboBox* Conventions() const { return conventions_; }

@@ -148,36 +148,36 @@ class FormExtrasTest : public QObject {
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("yield");
     QTest::addColumn<QStringList>("lines");
-    const QStringList common = {"Цена на 100 номинала: 95.000000",
-                                "Дисконтная ставка (факт./360): 19.780220 %",
-                                "Доходность денежного рынка (факт./360): 20.821284 %",
-                                "Инвестиционная доходность: 21.110468 %"};
+    const QStringList common = {"Цена на 100 номинала: 95,000000",
+                                "Дисконтная ставка (факт./360): 19,780220 %",
+                                "Доходность денежного рынка (факт./360): 20,821284 %",
+                                "Инвестиционная доходность: 21,110468 %"};
     QTest::newRow("yield, invested funds")
         << 0 << true << "5"
         << ""
-        << (QStringList{"Дней до погашения: 91", "Доходность на номинал: 20.054945 %"} + common);
+        << (QStringList{"Дней до погашения: 91", "Доходность на номинал: 20,054945 %"} + common);
     QTest::newRow("yield, face value")
         << 0 << false << "5"
         << ""
-        << (QStringList{"Дней до погашения: 91", "Доходность на вложенные средства: 21.110468 %"} +
+        << (QStringList{"Дней до погашения: 91", "Доходность на вложенные средства: 21,110468 %"} +
             common);
-    // The discount mode's figures start from the discount before its rounding: 4.986301...
+    // The discount mode's figures start from the discount before its rounding: 4,986301...
     QTest::newRow("discount, face value")
         << 1 << false << ""
         << "20"
-        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95.013699",
-                       "Доходность на вложенные средства: 21.049596 %"};
+        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95,013699",
+                       "Доходность на вложенные средства: 21,049596 %"};
     QTest::newRow("discount, invested funds")
         << 1 << true << ""
         << "20"
-        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95.250522",
-                       "Доходность на номинал: 19.050104 %"};
+        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95,250522",
+                       "Доходность на номинал: 19,050104 %"};
     // The date mode: the maturity field shows 2 April (T0 + 91.25), so 91 days.
     QTest::newRow("date, face value") << 2 << false << "5"
                                       << "20" << (QStringList{"Дней до погашения: 91"} + common);
     QTest::newRow("date, invested funds")
         << 2 << true << "5"
-        << "20" << QStringList{"Дней до погашения: 96", "Цена на 100 номинала: 95.000000"};
+        << "20" << QStringList{"Дней до погашения: 96", "Цена на 100 номинала: 95,000000"};
   }
   void figuresFollowEachModeAndReckoning() {
     QFETCH(int, mode);
@@ -202,6 +202,114 @@ class FormExtrasTest : public QObject {
           QStringLiteral("\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
                          "Две цифры на часть или одна и «.»; год — две или четыре цифры")));
     }
+  }
+
+  // The figures' numbers follow the decimal separator in force; the result field keeps its ".".
+  void figuresTakeTheDecimalSeparatorInForce() {
+    for (const char separator : {',', '.'}) {
+      discalc::RegionalSettings settings = discalc::CurrentSettings();
+      settings.decimal_separator = separator;
+      discalc::ReplaceSettings(settings);
+      Calculate(*window_, {0, true, "5", ""});
+      QCOMPARE(window_->MaskEdit4->text(), QStringLiteral("  21.110"));
+      const QString price = QStringLiteral("Цена на 100 номинала: 95%1000000").arg(separator);
+      QVERIFY2(window_->MaskEdit4->toolTip().contains(price),
+               qPrintable(window_->MaskEdit4->toolTip()));
+    }
+  }
+
+  // A result that makes little sense keeps its text and boxes; its field shows a warning icon at
+  // its trailing end, the warnings first in its tooltip and description, gone with the figures.
+  void aResultThatMakesNoSenseIsMarked_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("yield");
+    QTest::addColumn<QString>("maturity");
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("a discount of 150")
+        << 0 << "150"
+        << ""
+        << "02.04.25"
+        << "3"
+        << "-1203.297"
+        << QStringList{"Внимание: дисконт 150 вне интервала (0, 100)",
+                       "Внимание: доходность -1203,297 отрицательна"};
+    QTest::newRow("a maturity in the past")
+        << 0 << "5"
+        << ""
+        << "01.12.24"
+        << "3"
+        << " -61.969"
+        << QStringList{"Внимание: дата погашения 01.12.24 не позже сегодняшней, 01.01.25",
+                       "Внимание: доходность -61,969 отрицательна"};
+    QTest::newRow("decimals of 25")
+        << 0 << "5"
+        << ""
+        << "02.04.25"
+        << "25"
+        << "  21.1104684788895298000000000" << QStringList{"Внимание: разрядность 25 вне 0..18"};
+    QTest::newRow("a negative yield in the discount mode")
+        << 1 << ""
+        << "-20,5"
+        << "02.04.25"
+        << "3"
+        << "  -5.386"
+        << QStringList{"Внимание: дисконт -5,386 вне интервала (0, 100)",
+                       "Внимание: доходность -20,5 отрицательна"};
+    QTest::newRow("a discount of 120 in the date mode")
+        << 2 << "120"
+        << "20"
+        << ""
+        << "3"
+        << "09.01.95" << QStringList{"Внимание: дисконт 120 вне интервала (0, 100)"};
+  }
+  void aResultThatMakesNoSenseIsMarked() {
+    QFETCH(int, mode);
+    QFETCH(QString, discount);
+    QFETCH(QString, yield);
+    QFETCH(QString, maturity);
+    QFETCH(QString, decimals);
+    QFETCH(QString, result);
+    QFETCH(QStringList, warnings);
+    for (QLineEdit* field :
+         {window_->MaskEdit1, window_->MaskEdit4, static_cast<QLineEdit*>(window_->MaskEdit3)}) {
+      QVERIFY(field->actions().isEmpty());  // the form as it starts
+    }
+    window_->Edit1->setText(decimals);
+    const QByteArray d = discount.toUtf8();
+    const QByteArray y = yield.toUtf8();
+    const QByteArray m = maturity.toUtf8();
+    ErrorBoxCatcher boxes;
+    Calculate(*window_, {mode, true, d.constData(), y.constData()}, m.constData());
+    QVERIFY(!boxes.Take());
+    QLineEdit* field = ResultField(*window_, mode);
+    QCOMPARE(field->text(), result);
+    QCOMPARE(field->actions().size(), 1);
+    QAction* icon = field->actions().first();
+    QCOMPARE(icon, extras_->Tooltips().WarningIcon());
+    QVERIFY(!icon->icon().isNull());
+    QCOMPARE(icon->toolTip(), warnings.join(QLatin1Char('\n')));
+    const QString tip = field->toolTip();
+    QVERIFY2(tip.startsWith(warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\nДней")),
+             qPrintable(tip));
+    QCOMPARE(field->accessibleDescription(), tip);
+    // The icon sits at the field's trailing end, inside it.
+    const auto* button = field->findChild<QWidget*>();
+    QVERIFY(button);
+    if (button->isVisible()) QVERIFY(button->geometry().center().x() > field->width() / 2);
+    // An edit takes the warnings away with the figures.
+    window_->CheckBox2->click();
+    QVERIFY(field->actions().isEmpty());
+    QVERIFY(!field->toolTip().startsWith(QStringLiteral("Внимание")));
+    QVERIFY(extras_->Tooltips().Warnings().empty());
+  }
+
+  void aSoundResultHasNoWarning() {
+    Calculate(*window_, {0, true, "5", ""});
+    QVERIFY(window_->MaskEdit4->actions().isEmpty());
+    QVERIFY(window_->MaskEdit4->toolTip().startsWith(QStringLiteral("Дней до погашения: 91")));
   }
 
   void anEditOrAFailureTakesTheFiguresAway_data() {

@@ -65,6 +65,9 @@ QString JsonValue(const std::string& json, const std::string& key) {
 
 std::string ShortestOf(double value) { return discalc::ShortestText(value); }
 
+// A figure of the window, shown with the decimal separator in force ("," here), with "." instead.
+QString Plain(QString figure) { return figure.replace(u',', u'.'); }
+
 QString Fixed(const QString& number, int decimals) {
   return QString::number(number.toDouble(), 'f', decimals);
 }
@@ -165,20 +168,21 @@ class QuoteWindowTest : public QObject {
     QVERIFY(at != std::string::npos);
     const QString cli_price =
         QString::fromStdString(explain.out.substr(at + 12, 20)).section(u' ', 0, 0);
-    QCOMPARE(open.quote->Price()->text(), cli_price);
+    QCOMPARE(Plain(open.quote->Price()->text()), cli_price);
+    QVERIFY(open.quote->Price()->text().contains(u','));
     const int published_decimals = int(price.size() - price.indexOf(u'.') - 1);
-    QCOMPARE(Fixed(open.quote->Price()->text(), published_decimals), price);
+    QCOMPARE(Fixed(Plain(open.quote->Price()->text()), published_decimals), price);
     // The discount field's text, with the decimal separator in force (",", as discalc-cli writes
     // it into the field too).
     const QString discount = JsonValue(json.out, "MaskEdit1");
     QVERIFY2(discount.contains(u','), qPrintable(discount));
     QCOMPARE(open.quote->Discount()->text(), discount);
     // The market's headline rate.
-    const QString shown = open.quote->Headline()->text().section(u' ', 0, 0);
+    const QString shown = Plain(open.quote->Headline()->text().section(u' ', 0, 0));
     QCOMPARE(shown, Fixed(JsonValue(json.out, headline_key.toStdString()), 6));
     if (!headline.isEmpty()) QCOMPARE(Fixed(shown, 3), headline);
     // The tooltip's figures are those of the same discount.
-    const QString figures = open.quote->Figures()->text();
+    const QString figures = Plain(open.quote->Figures()->text());
     QVERIFY2(figures.contains(Fixed(JsonValue(json.out, "discount_rate"), 6)), qPrintable(figures));
     QVERIFY2(figures.contains(Fixed(JsonValue(json.out, "money_market_yield"), 6)),
              qPrintable(figures));
@@ -282,7 +286,7 @@ class QuoteWindowTest : public QObject {
     const QString four_weeks = open.quote->Price()->text();
     open.window->MaskEdit3->SetText("16.05.23");  // 8 weeks
     QVERIFY(open.quote->Dates()->text().contains(QStringLiteral("56")));
-    QCOMPARE(open.quote->Price()->text(), QStringLiteral("99.343556"));
+    QCOMPARE(open.quote->Price()->text(), QStringLiteral("99,343556"));
     QVERIFY(open.quote->Price()->text() != four_weeks);
     const QString invested = open.quote->Figures()->text();
     open.window->CheckBox2->click();
