@@ -150,29 +150,39 @@ std::optional<std::string> ResultText(const cli::RunOutcome& outcome) {
   }
 }
 
-py::dict FieldTexts(const CalculatorFields& fields) {
-  py::dict texts;
-  texts["MaskEdit1"] = fields.MaskEdit1;
-  texts["MaskEdit2"] = fields.MaskEdit2.Text();
-  texts["MaskEdit3"] = fields.MaskEdit3.Text();
-  texts["MaskEdit4"] = fields.MaskEdit4;
-  texts["Edit1"] = fields.Edit1;
-  return texts;
+// The texts of a run, taken while its settings are in force: a date field's text shows the date
+// separator in force.
+struct RunTexts {
+  std::string today;
+  std::string maturity;
+  std::optional<std::string> result;
+  std::vector<cli::Warning> warnings;
+  std::string explain;
+};
+
+py::dict FieldTexts(const CalculatorFields& fields, const RunTexts& texts) {
+  py::dict dict;
+  dict["MaskEdit1"] = fields.MaskEdit1;
+  dict["MaskEdit2"] = texts.today;
+  dict["MaskEdit3"] = texts.maturity;
+  dict["MaskEdit4"] = fields.MaskEdit4;
+  dict["Edit1"] = fields.Edit1;
+  return dict;
 }
 
 py::dict RunDict(const cli::CliOptions& options, const cli::RunOutcome& outcome,
-                 const cli::RunValues& values, const std::vector<cli::Warning>& warnings,
-                 const std::string& explain) {
+                 const cli::RunValues& values, const RunTexts& texts) {
+  const std::vector<cli::Warning>& warnings = texts.warnings;
   py::dict run;
   run["failed"] = outcome.failed;
   run["option"] = outcome.option;
   run["kind"] = outcome.class_name;
   run["message"] = outcome.failed ? ErrorBoxText(outcome.message) : std::string();
-  run["fields"] = FieldTexts(outcome.fields);
+  run["fields"] = FieldTexts(outcome.fields, texts);
   const int mode = outcome.fields.RadioGroup1ItemIndex;
   run["mode"] = std::string(cli::ModeName(mode));
   run["reckoning"] = std::string(cli::ReckoningName(outcome.fields.CheckBox2State));
-  const std::optional<std::string> result = ResultText(outcome);
+  const std::optional<std::string>& result = texts.result;
   run["result"] = result ? py::object(py::str(*result)) : py::none();
   if (result && mode == kDateMode) {
     run["value"] = DateOrNone(values.maturity);
@@ -220,7 +230,7 @@ py::dict RunDict(const cli::CliOptions& options, const cli::RunOutcome& outcome,
     warning_texts.append(py::make_tuple(warning.option, warning.message));
   }
   run["warnings"] = warning_texts;
-  run["explain"] = explain;
+  run["explain"] = texts.explain;
   return run;
 }
 
@@ -238,8 +248,7 @@ py::dict Calculate(const Pairs& pairs) {
   std::variant<cli::CliOptions, Refusal> parsed;
   cli::RunOutcome outcome;
   cli::RunValues values;
-  std::vector<cli::Warning> warnings;
-  std::string explain;
+  RunTexts texts;
   {
     const py::gil_scoped_release unlocked;
     const std::lock_guard<std::mutex> lock(CallLock());
@@ -249,12 +258,15 @@ py::dict Calculate(const Pairs& pairs) {
       cli::RunOnce(*options, settings.Registry(), outcome);
       if (options->strict) cli::FailOnWarnings(outcome, options->basis);
       values = cli::ValuesOf(outcome, options->basis);
-      warnings = cli::WarningsOf(outcome, values);
-      if (!outcome.failed) explain = cli::ExplainText(outcome, options->basis);
+      texts.today = outcome.fields.MaskEdit2.Text();
+      texts.maturity = outcome.fields.MaskEdit3.Text();
+      texts.result = ResultText(outcome);
+      texts.warnings = cli::WarningsOf(outcome, values);
+      if (!outcome.failed) texts.explain = cli::ExplainText(outcome, options->basis);
     }
   }
   if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return Refused(*refusal);
-  return RunDict(std::get<cli::CliOptions>(parsed), outcome, values, warnings, explain);
+  return RunDict(std::get<cli::CliOptions>(parsed), outcome, values, texts);
 }
 
 // ---- Batches over columns of values ----
