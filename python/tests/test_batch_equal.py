@@ -116,13 +116,11 @@ def test_typed_columns_give_the_same_csv_as_their_texts(cli, book, tmp_path):
         assert discalc.to_csv(typed, cells=cells) == batch(cli, str(file), "--cells", cells)
 
 
-def test_frame_holds_the_plain_cells(cli, book):
-    path, texts = book
-    plain = pandas.read_csv(
-        io.StringIO(batch(cli, str(path), "--cells", "plain")), dtype=str, keep_default_na=False
-    )
-    frame = discalc.frame(texts)
+def assert_holds_the_plain_cells(frame, plain_csv):
+    """`frame`'s values are the cells of discalc-cli's plain CSV `plain_csv`, column by column."""
+    plain = pandas.read_csv(io.StringIO(plain_csv), dtype=str, keep_default_na=False)
     assert list(frame.columns) == list(discalc.FRAME_COLUMNS) == list(plain.columns[1:])
+    assert len(frame) == len(plain)
     for name in frame.columns:
         got, cells = frame[name], plain[name]
         if got.dtype == numpy.float64:
@@ -130,8 +128,13 @@ def test_frame_holds_the_plain_cells(cli, book):
             numpy.testing.assert_array_equal(got.to_numpy(), expected, err_msg=name)
         elif got.dtype.kind == "M":
             shown = got.dt.strftime("%Y-%m-%d").fillna("")
-            assert (shown == cells).all(), name
+            assert (shown.to_numpy() == cells.to_numpy()).all(), name
         elif got.dtype == numpy.int64:
-            assert (got.astype(str) == cells).all(), name
+            assert (got.astype(str).to_numpy() == cells.to_numpy()).all(), name
         else:
-            assert (got == cells).all(), name
+            assert (got.to_numpy() == cells.to_numpy()).all(), name
+
+
+def test_frame_holds_the_plain_cells(cli, book):
+    path, texts = book
+    assert_holds_the_plain_cells(discalc.frame(texts), batch(cli, str(path), "--cells", "plain"))
