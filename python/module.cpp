@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -300,11 +302,22 @@ void AppendIsoDay(std::string& out, std::int64_t days) {
   const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;                      // [1, 31]
   const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;                       // [1, 12]
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char text[48];
-  const int length = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld",
-                                   static_cast<long long>(year), static_cast<long long>(month),
-                                   static_cast<long long>(day));
-  out.append(text, static_cast<std::size_t>(length));
+  if (year < 0 || year > 9999) {
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld",
+                                     static_cast<long long>(year), static_cast<long long>(month),
+                                     static_cast<long long>(day));
+    out.append(text, static_cast<std::size_t>(length));
+    return;
+  }
+  // The years of the calendar, digit by digit: a frame's rows write millions of them.
+  const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value); };
+  const char text[10] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10),
+                         digit(year % 10),   '-',
+                         digit(month / 10),  digit(month % 10),
+                         '-',                digit(day / 10),
+                         digit(day % 10)};
+  out.append(text, sizeof text);
 }
 
 constexpr std::int64_t kNotADate = std::numeric_limits<std::int64_t>::min();  // NaT
@@ -497,6 +510,7 @@ class BatchRun {
         const std::size_t b = next_.fetch_add(1);
         if (b >= blocks_.size() || stop_.load()) return;
         Block& block = blocks_[b];
+        if (output_ != kFrame) block.csv.reserve(kBlockRows * 160);
         const std::size_t first = b * kBlockRows;
         const std::size_t end = std::min(rows_, first + kBlockRows);
         // As a chunk of discalc-cli's batch: the flags cleared once at the block's end.
@@ -581,6 +595,20 @@ std::vector<std::string> TextsOf(const py::handle& values, std::size_t rows,
     }
   }
   return texts;
+}
+
+// A Python string of `text`: ASCII copied straight in, anything else decoded from UTF-8 with the
+// bytes that are not UTF-8 kept as surrogates, so that no cell is lost or refused.
+PyObject* NewText(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  PyObject* object =
+      ascii ? PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127)
+            : PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                   "surrogateescape");
+  if (object == nullptr) throw py::error_already_set();
+  if (ascii) std::memcpy(PyUnicode_DATA(object), text.data(), text.size());
+  return object;
 }
 
 py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
@@ -685,8 +713,15 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
   result["maturity"] = maturity;
   result["basis"] = basis;
   for (int i = 0; i < kFloatColumns; ++i) result[kFloatNames[i]] = float_arrays[i];
+  // The texts as numpy object arrays, made here, whose slots start empty (NULL). A book repeats
+  // its texts (its dates, its rates, the names), so each column makes one string for each text it
+  // holds, up to kKeptTexts of them, and one for each row beyond.
+  constexpr std::size_t kKeptTexts = std::size_t{1} << 16;
+  std::unordered_map<std::string_view, PyObject*> made;
   for (int t = 0; t < kTextColumns; ++t) {
-    py::list texts(rows);
+    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+    auto** slots = static_cast<PyObject**>(texts.mutable_data());
+    made.clear();
     std::size_t r = 0;
     for (const Block& block : run->Blocks()) {
       const TextColumn& column = block.texts[t];
@@ -696,14 +731,19 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
         const TextColumn::Span& span = column.At(i);
         if (previous == nullptr || span.at != previous_span.at || span.size != previous_span.size) {
           const std::string_view text = column.Text(span);
-          previous = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                          "surrogateescape");
-          if (previous == nullptr) throw py::error_already_set();
+          const auto found = made.find(text);
+          if (found != made.end()) {
+            previous = found->second;
+            Py_INCREF(previous);
+          } else {
+            previous = NewText(text);
+            if (made.size() < kKeptTexts) made.emplace(text, previous);
+          }
           previous_span = span;
         } else {
           Py_INCREF(previous);
         }
-        PyList_SET_ITEM(texts.ptr(), static_cast<Py_ssize_t>(r), previous);
+        slots[r] = previous;
       }
     }
     result[kTextNames[t]] = texts;

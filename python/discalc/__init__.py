@@ -465,19 +465,14 @@ def frame(
         _batch_options(options, jobs, strict), names, columns, len(data), 0, _text_of
     )
     _raise_refused(answer)
-    import numpy
-
     out = {}
     for name in FRAME_COLUMNS:
-        if name in ("today", "maturity"):
-            out[name] = _frame_dates(answer[name])
-        elif isinstance(answer[name], list):  # texts: object columns even without rows
-            texts = numpy.empty(len(answer[name]), dtype=object)
-            texts[:] = answer[name]
-            out[name] = texts
-        else:
-            out[name] = answer[name]
-    return pandas.DataFrame(out, index=data.index, columns=list(FRAME_COLUMNS))
+        out[name] = _frame_dates(answer[name]) if name in ("today", "maturity") else answer[name]
+    # The arrays as they are: copying them into blocks of one dtype would take longer than the
+    # rows did.
+    result = pandas.DataFrame(out, columns=list(FRAME_COLUMNS), copy=False)
+    result.index = data.index
+    return result
 
 
 def to_csv(
