@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -406,6 +407,13 @@ double ValueOr(const std::optional<double>& value) {
 struct Block {
   std::string csv;
   TextColumn texts[kTextColumns];
+  bool reused = false;  // run again for the next block: keeps its memory
+  // Its memory given back once it is taken, unless it is reused.
+  void Release() {
+    if (reused) return;
+    csv = std::string();
+    for (TextColumn& column : texts) column = TextColumn();
+  }
 };
 constexpr std::size_t kBlockRows = 2048;
 
@@ -473,7 +481,11 @@ int CoreCount() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
 }
 
-// The batch's rows, on `jobs` threads, the calling one among them.
+// The batch's rows in blocks, on `jobs` threads. Run(jobs, take) gives each block to `take` on the
+// calling thread, in the order of the rows, once its rows are done: with one job the calling
+// thread computes the rows too, block after block; with more, it takes the blocks (making their
+// Python objects, or joining their CSV text) while that many other threads compute, as discalc-cli's
+// batch writes on one thread beside those that compute.
 class BatchRun {
  public:
   BatchRun(const cli::CliOptions& base, const LookedUpSeparator& separator,
@@ -486,52 +498,97 @@ class BatchRun {
         rows_(rows),
         output_(output),
         arrays_(arrays),
-        blocks_((rows + kBlockRows - 1) / kBlockRows) {}
+        blocks_((rows + kBlockRows - 1) / kBlockRows),
+        done_(blocks_.size(), false) {}
 
-  void Run(int jobs) {
+  template <class Take>
+  void Run(int jobs, Take take) {
     const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs),
-                                                       blocks_.size()));
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), blocks_.size());
+    if (threads <= 1) {
+      // One block's storage for all of them, each taken before the next is run.
+      Thread state(base_, columns_.size());
+      Block block;
+      block.reused = true;
+      for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        RunBlock(b, state, block);
+        take(b, block);
+      }
+      return;
+    }
     std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back([this] { Work(); });
-    Work();
-    for (std::thread& helper : helpers) helper.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-  const std::vector<Block>& Blocks() const { return blocks_; }
-
- private:
-  void Work() {
+    for (std::size_t i = 0; i < threads; ++i) helpers.emplace_back([this] { Work(); });
+    std::exception_ptr taking;
     try {
-      std::vector<std::string> cells(columns_.size());
-      cli::CliOptions row_options = base_;
-      cli::RunOutcome outcome;
-      for (;;) {
-        const std::size_t b = next_.fetch_add(1);
-        if (b >= blocks_.size() || stop_.load()) return;
-        Block& block = blocks_[b];
-        if (output_ != kFrame) block.csv.reserve(kBlockRows * 160);
-        const std::size_t first = b * kBlockRows;
-        const std::size_t end = std::min(rows_, first + kBlockRows);
-        // As a chunk of discalc-cli's batch: the flags cleared once at the block's end.
-        const ext::FlagScope flag_scope;
-        for (std::size_t r = first; r < end; ++r) {
-          for (std::size_t c = 0; c < cells.size(); ++c) CellText(inputs_[c], r, cells[c]);
-          const int basis =
-              cli::RunBatchRow(cells, columns_, base_, separator_, row_options, outcome);
-          const cli::RunValues values = cli::ValuesOf(outcome, basis);
-          if (output_ == kFrame) {
-            WriteFrameRow(r, outcome, values, basis, arrays_, block);
-          } else {
-            cli::AppendCsvRow(block.csv, r + 1, outcome, values, basis,
-                              output_ == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
-          }
+      for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        {
+          std::unique_lock<std::mutex> lock(lock_);
+          done_changed_.wait(lock, [this, b] { return done_[b] || stop_; });
+          if (stop_) break;
         }
+        take(b, blocks_[b]);
       }
     } catch (...) {
-      const std::lock_guard<std::mutex> lock(failure_lock_);
+      taking = std::current_exception();
+      const std::lock_guard<std::mutex> lock(lock_);
+      stop_ = true;
+    }
+    for (std::thread& helper : helpers) helper.join();
+    if (failure_) std::rethrow_exception(failure_);
+    if (taking) std::rethrow_exception(taking);
+  }
+
+ private:
+  // What a thread keeps from row to row.
+  struct Thread {
+    Thread(const cli::CliOptions& base, std::size_t columns) : cells(columns), row_options(base) {}
+    std::vector<std::string> cells;
+    cli::CliOptions row_options;
+    cli::RunOutcome outcome;
+  };
+
+  void RunBlock(std::size_t b, Thread& state, Block& block) {
+    block.csv.clear();
+    for (TextColumn& column : block.texts) column.Clear();
+    if (output_ != kFrame) block.csv.reserve(kBlockRows * 160);
+    const std::size_t first = b * kBlockRows;
+    const std::size_t end = std::min(rows_, first + kBlockRows);
+    // As a chunk of discalc-cli's batch: the flags cleared once at the block's end.
+    const ext::FlagScope flag_scope;
+    for (std::size_t r = first; r < end; ++r) {
+      for (std::size_t c = 0; c < state.cells.size(); ++c) CellText(inputs_[c], r, state.cells[c]);
+      const int basis = cli::RunBatchRow(state.cells, columns_, base_, separator_,
+                                         state.row_options, state.outcome);
+      const cli::RunValues values = cli::ValuesOf(state.outcome, basis);
+      if (output_ == kFrame) {
+        WriteFrameRow(r, state.outcome, values, basis, arrays_, block);
+      } else {
+        cli::AppendCsvRow(block.csv, r + 1, state.outcome, values, basis,
+                          output_ == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
+      }
+    }
+  }
+
+  void Work() {
+    try {
+      Thread state(base_, columns_.size());
+      for (;;) {
+        const std::size_t b = next_.fetch_add(1);
+        if (b >= blocks_.size()) return;
+        {
+          const std::lock_guard<std::mutex> lock(lock_);
+          if (stop_) return;
+        }
+        RunBlock(b, state, blocks_[b]);
+        const std::lock_guard<std::mutex> lock(lock_);
+        done_[b] = true;
+        done_changed_.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(lock_);
       if (!failure_) failure_ = std::current_exception();
       stop_ = true;
+      done_changed_.notify_all();
     }
   }
 
@@ -544,9 +601,76 @@ class BatchRun {
   const FrameArrays arrays_;
   std::vector<Block> blocks_;
   std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::mutex failure_lock_;
+  std::mutex lock_;  // guards done_, stop_ and failure_
+  std::condition_variable done_changed_;
+  std::vector<bool> done_;
+  bool stop_ = false;
   std::exception_ptr failure_;
+};
+
+// A Python string of `text`: ASCII copied straight in, anything else decoded from UTF-8 with the
+// bytes that are not UTF-8 kept as surrogates, so that no cell is lost or refused.
+PyObject* NewText(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  PyObject* object =
+      ascii ? PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127)
+            : PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                   "surrogateescape");
+  if (object == nullptr) throw py::error_already_set();
+  if (ascii) std::memcpy(PyUnicode_DATA(object), text.data(), text.size());
+  return object;
+}
+
+// The frame's text columns: numpy object arrays, whose slots start empty (NULL) and are filled
+// block by block. A book repeats its texts (its dates, its rates, the names), so each column makes
+// one string for each of the first kKeptTexts texts it holds, and one for each row of the others.
+// (Twelve maps of a few thousand texts stay in the caches, which a map of every text does not.)
+class FrameTexts {
+ public:
+  explicit FrameTexts(std::size_t rows) {
+    for (py::array& column : columns_) {
+      column = py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+    }
+  }
+  // Under the interpreter's lock.
+  void Take(std::size_t first, const Block& block) {
+    for (int t = 0; t < kTextColumns; ++t) {
+      auto** slots = static_cast<PyObject**>(columns_[t].mutable_data()) + first;
+      std::unordered_map<std::string_view, PyObject*>& made = made_[t];
+      const TextColumn& column = block.texts[t];
+      PyObject* previous = nullptr;
+      TextColumn::Span previous_span;
+      for (std::size_t i = 0; i < column.Rows(); ++i) {
+        const TextColumn::Span& span = column.At(i);
+        if (previous == nullptr || span.at != previous_span.at || span.size != previous_span.size) {
+          previous_span = span;
+          const std::string_view text = column.Text(span);
+          const auto found = made.find(text);
+          if (found == made.end()) {
+            previous = NewText(text);
+            slots[i] = previous;  // the slot's reference
+            // Kept by its own ASCII bytes, which live as long as the column holds the string.
+            if (made.size() < kKeptTexts && PyUnicode_IS_ASCII(previous)) {
+              made.emplace(std::string_view(static_cast<const char*>(PyUnicode_DATA(previous)),
+                                            text.size()),
+                           previous);
+            }
+            continue;
+          }
+          previous = found->second;
+        }
+        Py_INCREF(previous);
+        slots[i] = previous;
+      }
+    }
+  }
+  py::array& operator[](int t) { return columns_[t]; }
+
+ private:
+  static constexpr std::size_t kKeptTexts = 4096;
+  py::array columns_[kTextColumns];
+  std::unordered_map<std::string_view, PyObject*> made_[kTextColumns];
 };
 
 // The options that the column names name, as a batch's header does; a Refusal for an unknown or
@@ -597,20 +721,6 @@ std::vector<std::string> TextsOf(const py::handle& values, std::size_t rows,
   return texts;
 }
 
-// A Python string of `text`: ASCII copied straight in, anything else decoded from UTF-8 with the
-// bytes that are not UTF-8 kept as surrogates, so that no cell is lost or refused.
-PyObject* NewText(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  PyObject* object =
-      ascii ? PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127)
-            : PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                   "surrogateescape");
-  if (object == nullptr) throw py::error_already_set();
-  if (ascii) std::memcpy(PyUnicode_DATA(object), text.data(), text.size());
-  return object;
-}
-
 py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
                  const py::list& columns, std::size_t rows, int output, const py::handle& text_of) {
   // The input, read under the interpreter's lock; the arrays stay referenced meanwhile.
@@ -642,6 +752,7 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
   FrameArrays frame;
   std::vector<py::array_t<double>> float_arrays;
   py::array_t<std::int64_t> today, maturity, basis;
+  std::optional<FrameTexts> texts;
   if (out == kFrame) {
     for (int i = 0; i < kFloatColumns; ++i) {
       float_arrays.emplace_back(static_cast<py::ssize_t>(rows));
@@ -653,12 +764,11 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
     frame.today = today.mutable_data();
     frame.maturity = maturity.mutable_data();
     frame.basis = basis.mutable_data();
+    texts.emplace(rows);
   }
 
   std::optional<Refusal> refusal;
-  std::optional<BatchRun> run;
-  std::string header;
-  std::optional<std::string> failure;  // the default dates' failure, as discalc-cli ends with it
+  std::string csv;
   {
     const py::gil_scoped_release unlocked;
     const std::lock_guard<std::mutex> lock(CallLock());
@@ -682,72 +792,45 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
           if (!base.maturity) base.maturity = std::move(startup.tomorrow);
         }
       } catch (const Exception& fault) {
-        failure = fault.Message();
+        refusal = Refusal{"", fault.Message()};
       }
-      if (!failure) {
+      if (!refusal) {
         const LookedUpSeparator separator =
             ReadDecimalSeparator(*cli::SeparatorRegistry::Snapshot(settings.Registry()));
-        const auto& columns_named = std::get<std::vector<const cli::Option*>>(named);
-        run.emplace(base, separator, columns_named, inputs, rows, out, frame);
-        run->Run(base.jobs > 0 ? base.jobs : CoreCount());
-        header = cli::CsvHeader(out == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
+        BatchRun run(base, separator, std::get<std::vector<const cli::Option*>>(named), inputs,
+                     rows, out, frame);
+        const int jobs = base.jobs > 0 ? base.jobs : CoreCount();
+        if (out == kFrame) {
+          run.Run(jobs, [&texts](std::size_t b, Block& block) {
+            {
+              const py::gil_scoped_acquire locked;
+              texts->Take(b * kBlockRows, block);
+            }
+            block.Release();
+          });
+        } else {
+          csv = cli::CsvHeader(out == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
+          csv += '\n';
+          run.Run(jobs, [&csv](std::size_t, Block& block) {
+            csv += block.csv;
+            block.Release();
+          });
+        }
       }
     }
   }
   if (refusal) return Refused(*refusal);
-  if (failure) return Refused({"", *failure});
 
   if (out != kFrame) {
-    std::size_t size = header.size() + 1;
-    for (const Block& block : run->Blocks()) size += block.csv.size();
-    std::string text;
-    text.reserve(size);
-    text += header;
-    text += '\n';
-    for (const Block& block : run->Blocks()) text += block.csv;
     return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
-        text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape"));
+        csv.data(), static_cast<Py_ssize_t>(csv.size()), "surrogateescape"));
   }
   py::dict result;
   result["today"] = today;
   result["maturity"] = maturity;
   result["basis"] = basis;
   for (int i = 0; i < kFloatColumns; ++i) result[kFloatNames[i]] = float_arrays[i];
-  // The texts as numpy object arrays, made here, whose slots start empty (NULL). A book repeats
-  // its texts (its dates, its rates, the names), so each column makes one string for each text it
-  // holds, up to kKeptTexts of them, and one for each row beyond.
-  constexpr std::size_t kKeptTexts = std::size_t{1} << 16;
-  std::unordered_map<std::string_view, PyObject*> made;
-  for (int t = 0; t < kTextColumns; ++t) {
-    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
-    auto** slots = static_cast<PyObject**>(texts.mutable_data());
-    made.clear();
-    std::size_t r = 0;
-    for (const Block& block : run->Blocks()) {
-      const TextColumn& column = block.texts[t];
-      PyObject* previous = nullptr;
-      TextColumn::Span previous_span;
-      for (std::size_t i = 0; i < column.Rows(); ++i, ++r) {
-        const TextColumn::Span& span = column.At(i);
-        if (previous == nullptr || span.at != previous_span.at || span.size != previous_span.size) {
-          const std::string_view text = column.Text(span);
-          const auto found = made.find(text);
-          if (found != made.end()) {
-            previous = found->second;
-            Py_INCREF(previous);
-          } else {
-            previous = NewText(text);
-            if (made.size() < kKeptTexts) made.emplace(text, previous);
-          }
-          previous_span = span;
-        } else {
-          Py_INCREF(previous);
-        }
-        slots[r] = previous;
-      }
-    }
-    result[kTextNames[t]] = texts;
-  }
+  for (int t = 0; t < kTextColumns; ++t) result[kTextNames[t]] = (*texts)[t];
   return result;
 }
 
