@@ -200,8 +200,8 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
                 std::to_string(row.last_line) + " are not read as rows");
     return base.basis;
   }
-  return RunBatchRow(std::span(row.cells.data(), row.count), columns, base, separator,
-                     row_options, outcome);
+  return RunBatchRow(std::span(row.cells.data(), row.count), columns, base, separator, row_options,
+                     outcome);
 }
 
 // The warning lines of row `row` for standard error:
@@ -249,8 +249,8 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
 }  // namespace
 
 int RunBatchRow(std::span<const std::string> cells, std::span<const Option* const> columns,
-                const CliOptions& base, const LookedUpSeparator& separator,
-                CliOptions& row_options, RunOutcome& outcome) {
+                const CliOptions& base, const LookedUpSeparator& separator, CliOptions& row_options,
+                RunOutcome& outcome) {
   if (cells.size() != columns.size()) {
     FailRow(outcome, "",
             "the row has " + std::to_string(cells.size()) + " cells, the header " +

@@ -55,7 +55,7 @@ int RunBatch(const CliOptions& options, const platform::Registry& registry, std:
 // cells than `columns`, or whose cell its option refuses, fails with its error as in a batch;
 // with base.strict a warning fails the row. Returns the basis of the row's figures.
 int RunBatchRow(std::span<const std::string> cells, std::span<const Option* const> columns,
-                const CliOptions& base, const LookedUpSeparator& separator,
-                CliOptions& row_options, RunOutcome& outcome);
+                const CliOptions& base, const LookedUpSeparator& separator, CliOptions& row_options,
+                RunOutcome& outcome);
 
 }  // namespace discalc::cli

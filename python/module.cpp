@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -112,9 +112,7 @@ class RunSettings {
       separator_ = cli::SeparatorRegistry::Holding(*options.decimal_separator);
     }
   }
-  const platform::Registry& Registry() const {
-    return separator_ ? *separator_ : *registry_;
-  }
+  const platform::Registry& Registry() const { return separator_ ? *separator_ : *registry_; }
 
  private:
   std::unique_ptr<platform::Registry> registry_;
@@ -296,27 +294,32 @@ void AppendIsoDay(std::string& out, std::int64_t days) {
   }
   const std::int64_t z = days + 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;                                  // [0, 146096]
+  const std::int64_t doe = z - era * 146097;                                       // [0, 146096]
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);           // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                // [0, 11]
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;                      // [1, 31]
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;                       // [1, 12]
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const std::int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;                           // [1, 31]
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;                            // [1, 12]
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
   if (year < 0 || year > 9999) {
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld",
-                                     static_cast<long long>(year), static_cast<long long>(month),
-                                     static_cast<long long>(day));
+    const int length =
+        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
+                      static_cast<long long>(month), static_cast<long long>(day));
     out.append(text, static_cast<std::size_t>(length));
     return;
   }
   // The years of the calendar, digit by digit: a frame's rows write millions of them.
   const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value); };
-  const char text[10] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10),
-                         digit(year % 10),   '-',
-                         digit(month / 10),  digit(month % 10),
-                         '-',                digit(day / 10),
+  const char text[10] = {digit(year / 1000),
+                         digit(year / 100 % 10),
+                         digit(year / 10 % 10),
+                         digit(year % 10),
+                         '-',
+                         digit(month / 10),
+                         digit(month % 10),
+                         '-',
+                         digit(day / 10),
                          digit(day % 10)};
   out.append(text, sizeof text);
 }
@@ -360,8 +363,8 @@ class TextColumn {
         return;
       }
     }
-    spans_.push_back({static_cast<std::uint32_t>(bytes_.size()),
-                      static_cast<std::uint32_t>(text.size())});
+    spans_.push_back(
+        {static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(text.size())});
     bytes_ += text;
   }
   std::size_t Rows() const { return spans_.size(); }
@@ -484,8 +487,8 @@ int CoreCount() {
 // The batch's rows in blocks, on `jobs` threads. Run(jobs, take) gives each block to `take` on the
 // calling thread, in the order of the rows, once its rows are done: with one job the calling
 // thread computes the rows too, block after block; with more, it takes the blocks (making their
-// Python objects, or joining their CSV text) while that many other threads compute, as discalc-cli's
-// batch writes on one thread beside those that compute.
+// Python objects, or joining their CSV text) while that many other threads compute, as
+// discalc-cli's batch writes on one thread beside those that compute.
 class BatchRun {
  public:
   BatchRun(const cli::CliOptions& base, const LookedUpSeparator& separator,
@@ -613,10 +616,9 @@ class BatchRun {
 PyObject* NewText(std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  PyObject* object =
-      ascii ? PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127)
-            : PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                   "surrogateescape");
+  PyObject* object = ascii ? PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127)
+                           : PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                                  "surrogateescape");
   if (object == nullptr) throw py::error_already_set();
   if (ascii) std::memcpy(PyUnicode_DATA(object), text.data(), text.size());
   return object;
@@ -652,9 +654,9 @@ class FrameTexts {
             slots[i] = previous;  // the slot's reference
             // Kept by its own ASCII bytes, which live as long as the column holds the string.
             if (made.size() < kKeptTexts && PyUnicode_IS_ASCII(previous)) {
-              made.emplace(std::string_view(static_cast<const char*>(PyUnicode_DATA(previous)),
-                                            text.size()),
-                           previous);
+              made.emplace(
+                  std::string_view(static_cast<const char*>(PyUnicode_DATA(previous)), text.size()),
+                  previous);
             }
             continue;
           }
@@ -685,14 +687,12 @@ std::variant<std::vector<const cli::Option*>, Refusal> ColumnsNamed(
                              cli::ColumnNames() + ", or convention and rate)"};
     }
     if (std::find(columns.begin(), columns.end(), column) != columns.end()) {
-      return Refusal{"", "the column " + cli::Quoted(column->name.substr(2)) +
-                             " is named twice"};
+      return Refusal{"", "the column " + cli::Quoted(column->name.substr(2)) + " is named twice"};
     }
     columns.push_back(column);
   }
   return columns;
 }
-
 
 // Texts of an object column: str as it stands, None empty, a float its shortest text, an int
 // its digits, anything else as `text_of` (the package's) gives it.
@@ -721,8 +721,8 @@ std::vector<std::string> TextsOf(const py::handle& values, std::size_t rows,
   return texts;
 }
 
-py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
-                 const py::list& columns, std::size_t rows, int output, const py::handle& text_of) {
+py::object Batch(const Pairs& pairs, const std::vector<std::string>& names, const py::list& columns,
+                 std::size_t rows, int output, const py::handle& text_of) {
   // The input, read under the interpreter's lock; the arrays stay referenced meanwhile.
   std::vector<InputColumn> inputs(names.size());
   std::vector<py::array> arrays;
@@ -822,8 +822,8 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names,
   if (refusal) return Refused(*refusal);
 
   if (out != kFrame) {
-    return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
-        csv.data(), static_cast<Py_ssize_t>(csv.size()), "surrogateescape"));
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(csv.data(), static_cast<Py_ssize_t>(csv.size()), "surrogateescape"));
   }
   py::dict result;
   result["today"] = today;
