@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 """discalc over Dask: discalc.frame() on every partition of a Dask DataFrame.
 
-    >>> import dask.dataframe as dd
-    >>> from distributed import Client, LocalCluster
-    >>> client = Client(LocalCluster(n_workers=2, processes=True))
-    >>> book = dd.from_pandas(rows, npartitions=8)      # rows: a pandas DataFrame as frame() takes
-    >>> priced = discalc.dask.frame(book)               # lazy, with the columns FRAME_COLUMNS
-    >>> priced.compute()                                # each partition priced on a worker
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster
+
+    client = Client(LocalCluster(n_workers=2, processes=True))  # or Client("tcp://host:8786")
+    book = dd.from_pandas(rows, npartitions=8)  # rows: a pandas DataFrame as frame() takes
+    priced = discalc.dask.frame(book)           # lazy, with the columns FRAME_COLUMNS
+    priced.compute()                            # each partition priced on a worker
 
 Each partition is priced by discalc.frame() on the worker that holds it, with the same exact
 arithmetic, so the rows come out digit for digit as one frame() or discalc-cli --batch gives them.

@@ -2,6 +2,7 @@
 # discalc.calculate(): the worked examples, the markets' published auctions, every kind of
 # failure with its message and option, and the same texts as discalc-cli for the same options.
 import datetime
+import doctest
 import inspect
 import re
 import subprocess
@@ -213,6 +214,11 @@ def test_help_reads_like_the_manual():
     for name in inspect.signature(discalc.calculate).parameters:
         if name != "more":
             assert re.search(rf"^ +(\w+, )*{name}\b", text, re.M), name
+
+
+def test_the_documentations_examples():
+    failed, tried = doctest.testmod(discalc, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert tried > 0 and failed == 0
 
 
 def test_import_loads_neither_pandas_nor_numpy():
