@@ -178,3 +178,22 @@ def test_threads_and_concurrent_calls_give_the_same_rows():
         thread.join()
     assert results == [alone] * 4
     assert dotted["MaskEdit2"].iloc[0] == "01.01.25"
+
+
+def test_market_quotes_in_columns():
+    data = pandas.DataFrame({
+        "convention": ["us-bill", "ca-bill", ""],
+        "rate": [4.22, 3.2, numpy.nan],
+        "today": ["2023-03-21", "2025-01-15", "2025-01-01"],
+        "maturity": ["2023-04-18", "2025-02-12", "2025-04-02"],
+        "discount": ["", "", "5"],
+    })
+    frame = discalc.frame(data)
+    assert frame["convention"].tolist() == ["us-bill", "ca-bill", ""]
+    assert frame["rate"].iloc[:2].tolist() == [4.22, 3.2] and numpy.isnan(frame["rate"].iloc[2])
+    assert f"{frame['price'].iloc[0]:.6f}" == "99.671778"
+    assert f"{frame['price'].iloc[1]:.5f}" == "99.75512"
+    bill = discalc.calculate(convention="us-bill", rate=4.22, today="2023-03-21",
+                             maturity="2023-04-18")
+    assert frame["MaskEdit4"].iloc[0] == bill.result
+    assert frame["MaskEdit4"].iloc[2] == "  21.110"
