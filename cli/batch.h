@@ -8,12 +8,14 @@
 // The input is CSV as the reader of csv_reader.h takes it (RFC 4180, with a UTF-8 byte-order
 // mark and blank lines skipped). Its first line names the columns after the options that the
 // option table marks as columns (options.h): today, maturity, discount, yield, decimals, mode,
-// reckoning, basis (with or without the leading "--", in any case, blanks around them ignored).
-// A cell sets its option as the command line's value would; a column that the header leaves out
-// takes the option's value, or its default. A date or number cell is the field's text as it
-// stands, an empty cell an empty text. The defaults today and tomorrow are taken once, when the
-// batch starts, and the registry value of the decimal separator is read once too, so that every row
-// meets the same settings.
+// reckoning, basis, convention, rate (with or without the leading "--", in any case, blanks around
+// them ignored). A cell sets its option as the command line's value would; a column that the
+// header leaves out takes the option's value, or its default, as does an empty convention or rate
+// cell. Each row's options must go together as the command line's must (CalculationMismatch,
+// options.h); a row whose options do not fails alone with the command line's message. A date or
+// number cell is the field's text as it stands, an empty cell an empty text. The defaults today and
+// tomorrow are taken once, when the batch starts, and the registry value of the decimal separator
+// is read once too, so that every row meets the same settings.
 //
 // The output is the header kCsvHeader and one row per input row (report.h), or with --format json
 // or --json one JSON object per line. A row whose calculation fails, whose mode, reckoning or
@@ -51,9 +53,10 @@ int RunBatch(const CliOptions& options, const platform::Registry& registry, std:
 // rather than as CSV text: `columns` the options that the header named, in its order, `base` the
 // options of the whole batch with the default dates taken, `separator` the registry's lookup made
 // once. `row_options` carries the options from row to row (start it as `base`); a mode, reckoning,
-// basis or convention of the row's own counts for that row alone. A row of another number of
-// cells than `columns`, or whose cell its option refuses, fails with its error as in a batch;
-// with base.strict a warning fails the row. Returns the basis of the row's figures.
+// basis, convention or rate of the row's own counts for that row alone. A row of another number
+// of cells than `columns`, whose cell its option refuses, or whose options do not go together
+// (CalculationMismatch) fails with its error as in a batch; with base.strict a warning fails the
+// row. Returns the basis of the row's figures.
 int RunBatchRow(std::span<const std::string> cells, std::span<const Option* const> columns,
                 const CliOptions& base, const LookedUpSeparator& separator, CliOptions& row_options,
                 RunOutcome& outcome);

@@ -99,15 +99,6 @@ std::string ReadBackFieldText(std::string_view option, std::string_view iso, con
 
 }  // namespace
 
-bool IsIsoDate(std::string_view text) noexcept {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 4 || i == 7) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
 // A text of two-digit numbers between separators that stand as written fits the field as it
 // stands (each part is two characters up to its separator), and ParseDateText reads its numbers
 // in the format's order: the day, the month and the year's last two digits, which the century of

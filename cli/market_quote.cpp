@@ -67,13 +67,15 @@ std::optional<QuotedBill> QuoteIntoDiscount(const CliOptions& options, Calculato
   if (!(days > 0)) {
     throw OptionError("--maturity", "the rate gives no price for " + NumberText(days) + " days");
   }
-  const double price = PriceFromQuote(convention->quote, convention->basis, rate, days);
-  if (std::isnan(price)) {
+  // The discount from the quote itself, which keeps the digits of a small rate; the price from it.
+  const double discount = DiscountFromQuote(convention->quote, convention->basis, rate, days);
+  if (std::isnan(discount)) {
+    // A rate beyond a double's range is named by its text, which has no shortest number.
     throw OptionError("--rate", std::string("a ") + QuoteName(convention->quote) + " of " +
-                                    NumberText(rate) + " for " + NumberText(days) +
-                                    " days leaves no price");
+                                    (std::isfinite(rate) ? NumberText(rate) : *options.rate) +
+                                    " for " + NumberText(days) + " days leaves no price");
   }
-  const double discount = 100 - price;
+  const double price = 100 - discount;
   fields.MaskEdit1 = NumberText(discount);
   return QuotedBill{convention, rate, days, price, discount};
 }

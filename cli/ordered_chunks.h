@@ -8,6 +8,17 @@
 //
 // A fixed ring of 2 * jobs + 2 chunks is reused, so memory holds that many chunks whatever the
 // length of the stream: fill waits for a free chunk, and a chunk is free again once drained.
+//
+// A `control` (the fourth argument; the three-argument Run has none) bounds the memory and the
+// delay besides:
+//   control.Weigh(chunk)  the bytes that a chunk holds, filled, drained or idle;
+//   control.Trim(chunk)   gives a drained chunk's memory back;
+//   control.Budget()      the bytes that the chunks may hold together: no chunk is filled while
+//                         they hold more and one is in flight, and a chunk drained while they
+//                         hold more is trimmed, so that they hold at most the budget and one
+//                         chunk, whatever the number of jobs;
+//   control.Waits()       whether the next fill would wait for its input: the chunks in flight
+//                         are drained first, so that their results go out while the input stalls.
 // With jobs <= 1, or where the system starts no thread, each chunk is filled, computed and
 // drained in turn on the calling thread. A row's failure belongs in its chunk; an exception that
 // leaves `work` all the same (memory exhausted) stops the run, and Run raises it again on the
@@ -33,22 +44,33 @@ class OrderedChunks {
 
   template <class Fill, class Work, class Drain>
   bool Run(Fill fill, Work work, Drain drain) {
+    NoControl control;
+    return Run(fill, work, drain, control);
+  }
+
+  template <class Fill, class Work, class Drain, class Control>
+  bool Run(Fill fill, Work work, Drain drain, Control& control) {
     std::vector<Slot> ring(jobs_ == 1 ? 0 : 2 * static_cast<std::size_t>(jobs_) + 2);
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(jobs_));
-    for (int i = 0; i < jobs_ && jobs_ > 1; ++i) {
-      // Fewer threads than asked for where the system refuses more (a process limit).
+    // The threads start as the chunks in flight need them, up to `jobs`: fewer where the system
+    // refuses more (a process limit), and no more than the chunks that the budget lets fly.
+    bool refused = false;
+    const auto start_worker = [&] {
+      if (refused || workers.size() >= static_cast<std::size_t>(jobs_)) return;
       try {
         workers.emplace_back([this, &ring, &work] { WorkOn(ring, work); });
       } catch (const std::system_error&) {
-        break;
+        refused = true;
       }
-    }
+    };
+    if (jobs_ > 1) start_worker();
     if (workers.empty()) {
       Chunk chunk;
       while (fill(chunk)) {
         work(chunk);
         if (!drain(chunk)) return false;
+        if (control.Weigh(chunk) > control.Budget()) control.Trim(chunk);
       }
       return true;
     }
@@ -57,15 +79,27 @@ class OrderedChunks {
     std::exception_ptr failure;
     std::size_t filled = 0;   // chunks handed to the workers
     std::size_t drained = 0;  // chunks written, in order
+    std::size_t held = 0;     // the bytes of every chunk of the ring, as last weighed
     while (drained < filled || (more && ok)) {
-      if (more && ok && filled - drained < ring.size()) {
+      const bool in_flight = drained < filled;
+      const bool room = filled - drained < ring.size() && (!in_flight || held <= control.Budget());
+      if (more && ok && room && !(in_flight && control.Waits())) {
         Slot& slot = ring[filled % ring.size()];
-        if (fill(slot.chunk)) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          slot.state = kQueued;
-          ++filled;
-          queued_.push_back(&slot);
-          work_ready_.notify_one();
+        const bool got = fill(slot.chunk);
+        held -= slot.weight;
+        slot.weight = control.Weigh(slot.chunk);
+        held += slot.weight;
+        if (got) {
+          bool idle = false;
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            slot.state = kQueued;
+            ++filled;
+            queued_.push_back(&slot);
+            idle = idle_ >= queued_.size() - next_;
+            work_ready_.notify_one();
+          }
+          if (!idle) start_worker();
           continue;
         }
         more = false;
@@ -84,6 +118,13 @@ class OrderedChunks {
       }
       if (ok && !drain(oldest.chunk)) ok = false;
       ++drained;
+      held -= oldest.weight;
+      oldest.weight = control.Weigh(oldest.chunk);
+      if (held + oldest.weight > control.Budget()) {
+        control.Trim(oldest.chunk);
+        oldest.weight = control.Weigh(oldest.chunk);
+      }
+      held += oldest.weight;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +142,14 @@ class OrderedChunks {
     Chunk chunk;
     State state = kFree;
     std::exception_ptr failure;  // what left `work`, if anything
+    std::size_t weight = 0;      // control.Weigh(chunk) when it was last filled or drained
+  };
+  // No bound but the ring's, and no wait for the input.
+  struct NoControl {
+    static std::size_t Weigh(const Chunk&) { return 0; }
+    static void Trim(Chunk&) {}
+    static std::size_t Budget() { return static_cast<std::size_t>(-1); }
+    static bool Waits() { return false; }
   };
 
   template <class Work>
@@ -109,7 +158,9 @@ class OrderedChunks {
       Slot* slot = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
         work_ready_.wait(lock, [this] { return stopping_ || next_ < queued_.size(); });
+        --idle_;
         if (next_ == queued_.size()) return;  // stopping, nothing left
         slot = queued_[next_++];
         if (next_ == queued_.size()) {
@@ -136,6 +187,7 @@ class OrderedChunks {
   std::condition_variable done_;
   std::vector<Slot*> queued_;  // handed out from next_ on; at most the ring's size
   std::size_t next_ = 0;
+  std::size_t idle_ = 0;  // workers waiting for a chunk
   bool stopping_ = false;
 };
 

@@ -36,12 +36,15 @@
 //                    copied, 2 cleared (the question answered Yes when r is odd), 3 exported to
 //                    a file, 4 closed, 5 row r selected
 //   p<b><d1><d2>     the date picker: b % 4: 0 opened on MaskEdit2, 1 on MaskEdit3, 2 the day
-//                    d1 d2 days (signed) from the one shown chosen, 3 closed with Escape
+//                    d1 d2 days (signed) from the one shown chosen, 3 closed with Escape; an
+//                    open calendar is closed before another opens, as the click that reaches
+//                    the other field closes it
 //   x                the result copied (the menu's "copy the result")
 //   any other byte   typed as its Latin-1 character (digits, '.', ',', '/', '-', ' ', ...)
 //
 // Checked after every event: no sanitizer finding, no hang, no exit but Exit; the x87 control
-// word as before and no unmasked fault flag pending; in each date field the line edit shows
+// word as before and no unmasked fault flag pending; the keyboard focus on a control that is
+// shown; in each date field the line edit shows
 // exactly the model's eight cells, the digit cells digits or blanks but for what an assignment
 // put there, the separator cells changed only to the separator in force and only by an
 // assignment or a paste, the text read eight characters with the separator in force, and the line
@@ -326,6 +329,16 @@ void Settle() {
 void Activate(QWidget* window) {
   window->activateWindow();
   for (int i = 0; i < 20 && QApplication::activeWindow() != window; ++i) Settle();
+  // After a calendar opened from a context menu closes, the offscreen platform keeps the window
+  // as its focus window but tells no window active, and asks for no activation of a window it
+  // has as the focus window already: the keyboard focus stays on the closed calendar, while the
+  // keys reach the window's own focus widget. A window manager gives the window the focus again
+  // (as X11 does), and with it the keyboard to the control that had it.
+  if (QApplication::activeWindow() != window &&
+      QGuiApplication::focusWindow() == window->windowHandle()) {
+    QApplication::setActiveWindow(window);
+    Settle();
+  }
 }
 
 // The state of the window that the checks compare before and after an event.
@@ -584,13 +597,15 @@ void CheckRouting(const TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifie
 void Verbose(const TForm1& form, const EventLog& log) {
   if (!run->verbose) return;
   QWidget* focus = QApplication::focusWidget();
-  std::fprintf(stderr, "  %-24s 2\"%s\" 3\"%s\" e1\"%s\" m1\"%s\" m4\"%s\" focus %s%s%s%s\n",
+  const QWidget* popup = QApplication::activePopupWidget();
+  std::fprintf(stderr, "  %-24s 2\"%s\" 3\"%s\" e1\"%s\" m1\"%s\" m4\"%s\" focus %s%s%s%s%s%s\n",
                discalc::fuzz::Printable(log.name).c_str(), form.MaskEdit2->Model().Shown().c_str(),
                form.MaskEdit3->Model().Shown().c_str(), form.Edit1->text().toUtf8().constData(),
                form.MaskEdit1->text().toUtf8().constData(),
                form.MaskEdit4->text().toUtf8().constData(),
                focus ? focus->objectName().toUtf8().constData() : "-", log.boxes ? " box" : "",
-               log.menus ? " menu" : "", form.isVisible() ? "" : " closed");
+               log.menus ? " menu" : "", form.isVisible() ? "" : " closed", popup ? " popup " : "",
+               popup ? popup->objectName().toUtf8().constData() : "");
 }
 
 std::string RegistryString(std::string_view text) {
@@ -794,6 +809,10 @@ void Picker(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
   switch (what) {
     case 0:
     case 1:
+      // A user reaches the other field (or this one) only after closing an open calendar: a
+      // click elsewhere or Escape closes it first, as a popup closes, so that never two are open.
+      if (open) open->Calendar()->window()->close();
+      Settle();
       log.mouse_target = what == 0 ? static_cast<QWidget*>(form.MaskEdit2) : form.MaskEdit3;
       extras.Picker(what).Open();
       break;
@@ -928,6 +947,11 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
     if (!QApplication::activeWindow() && form.isVisible() && form.Activated() &&
         !run->other_active) {
       Activate(&form);
+    }
+    // However a calendar, menu or box closed, the keyboard is on a control the user can see.
+    if (const QWidget* focus = QApplication::focusWidget()) {
+      Check(focus->isVisible(), "the keyboard focus left on a hidden control",
+            focus->objectName().toStdString() + " after " + log.name);
     }
     log.boxes = run->boxes - boxes_before;
     log.menus = run->menus - menus_before;

@@ -9,8 +9,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "calc/result_figures.h"
@@ -25,52 +23,12 @@
 namespace discalc::form {
 namespace {
 
-std::string IsoDate(DateValue value) {
-  DecodedDate date;
-  if (!TryDecodeDate(value, date) || date.day_number <= 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
-// The shortest text that reads back as `value`; "" for a figure without meaning.
-std::string NumberCell(double value) {
-  if (!std::isfinite(value)) return {};
-  char buffer[32];
-  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end.ptr);
-}
-
 std::string Now() {
   const platform::LocalDateTime now = platform::ProgramClock().Now();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
                 now.hour, now.minute, now.second);
   return text;
-}
-
-HistoryRow RowOf(const CalculatorFields& fields, const ResultFigures& result) {
-  using C = HistoryColumn;
-  HistoryRow row;
-  row[C::kWhen] = Now();
-  row[C::kMode] = result.mode == kYieldMode      ? "yield"
-                  : result.mode == kDiscountMode ? "discount"
-                                                 : "date";
-  row[C::kReckoning] = result.invested ? "invested" : "face";
-  row[C::kMaskEdit2] = fields.MaskEdit2.Text();
-  row[C::kMaskEdit3] = fields.MaskEdit3.Text();
-  row[C::kMaskEdit1] = fields.MaskEdit1;
-  row[C::kMaskEdit4] = fields.MaskEdit4;
-  row[C::kEdit1] = fields.Edit1;
-  row[C::kToday] = IsoDate(result.today);
-  row[C::kMaturity] = IsoDate(result.maturity);
-  row[C::kDays] = NumberCell(result.days);
-  row[C::kPrice] = NumberCell(result.figures.price);
-  row[C::kOtherReckoningYield] = NumberCell(result.OtherReckoningYield());
-  row[C::kDiscountRate] = NumberCell(result.figures.discount_rate);
-  row[C::kMoneyMarketYield] = NumberCell(result.figures.money_market_yield);
-  row[C::kInvestmentRate] = NumberCell(result.figures.bond_equivalent_yield);
-  return row;
 }
 
 // The number of a result field without its padding, with the decimal separator in force.
@@ -131,7 +89,7 @@ void FormExtras::OnCalculated(const CalculatorFields& fields) {
       break;
   }
   copy_result_->setEnabled(true);
-  store_.Add(RowOf(fields, *result));
+  store_.Add(HistoryRowOf(fields, *result, Now()));
   if (store_.Problem().kind != HistoryProblem::kNone) {
     std::fprintf(stderr, "discalc: history %s: %s%s\n", store_.Problem().path.c_str(),
                  store_.Problem().kind == HistoryProblem::kSetAside ? "set aside as " : "",

@@ -314,6 +314,52 @@ class KeysTest : public QObject {
     QCOMPARE(window->MaskEdit3->text(), QStringLiteral("15.06.25"));
   }
 
+  // A maturity date typed as people type it, then Enter: the yield for that very date (today
+  // 01/04/27, discount 5, on the money invested).
+  void aTypedMaturityGivesItsYield_data() {
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("yield");
+    const auto typed = [](QTestEventList keys, const QString& text) {
+      keys.addKeyClicks(text);
+      return keys;
+    };
+    const QTestEventList home = Keys({Qt::Key_Home});
+    QTest::newRow("Home, the date with its separators") << typed(home, "02/01/27") << "02/01/27"
+                                                        << "  68.609";
+    QTest::newRow("Tab, the date with its separators") << typed({}, "02/01/27") << "02/01/27"
+                                                       << "  68.609";
+    QTest::newRow("Home, one digit a part") << typed(home, "2/1/27") << "2 /1 /27"
+                                            << "  68.609";
+    QTest::newRow("Home, a four-digit year") << typed(home, "02/01/2028") << "02/01/28"
+                                             << "   4.888";
+    QTest::newRow("Tab, the digits alone, a four-digit year") << typed({}, "02012028") << "02/01/28"
+                                                              << "   4.888";
+  }
+  void aTypedMaturityGivesItsYield() {
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, yield);
+    discalc::testing::WindowEnvironment environment;
+    environment.clock.Set({2027, 1, 4, 12, 0, 0, 0});
+    discalc::RegionalSettings settings = discalc::CurrentSettings();
+    settings.short_date_format = "MM/dd/yy";
+    settings.date_separator = '/';
+    const discalc::ScopedSettings scoped(settings);
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    QCOMPARE(window->MaskEdit2->text(), QStringLiteral("01/04/27"));
+    window->MaskEdit3->SetText("01/05/27");
+    window->MaskEdit1->setText("5");
+    QVERIFY(FocusOn(*window, "MaskEdit2"));
+    Play({Qt::Key_Tab});
+    QCOMPARE(FocusName(), QStringLiteral("MaskEdit3"));
+    Play(keys);
+    QCOMPARE(window->MaskEdit3->text(), shown);
+    Play({Qt::Key_Return});
+    QCOMPARE(window->MaskEdit4->text(), yield);
+  }
+
   void enterAndEscapeWithAModifierClickNothing_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
