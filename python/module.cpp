@@ -493,13 +493,14 @@ class BatchRun {
  public:
   BatchRun(const cli::CliOptions& base, const LookedUpSeparator& separator,
            const std::vector<const cli::Option*>& columns, const std::vector<InputColumn>& inputs,
-           std::size_t rows, Output output, const FrameArrays& arrays)
+           std::size_t rows, Output output, const cli::CsvForm& form, const FrameArrays& arrays)
       : base_(base),
         separator_(separator),
         columns_(columns),
         inputs_(inputs),
         rows_(rows),
         output_(output),
+        form_(form),
         arrays_(arrays),
         blocks_((rows + kBlockRows - 1) / kBlockRows),
         done_(blocks_.size(), false) {}
@@ -567,7 +568,8 @@ class BatchRun {
         WriteFrameRow(r, state.outcome, values, basis, arrays_, block);
       } else {
         cli::AppendCsvRow(block.csv, r + 1, state.outcome, values, basis,
-                          output_ == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
+                          output_ == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields,
+                          form_);
       }
     }
   }
@@ -601,6 +603,7 @@ class BatchRun {
   const std::vector<InputColumn>& inputs_;
   const std::size_t rows_;
   const Output output_;
+  const cli::CsvForm form_;
   const FrameArrays arrays_;
   std::vector<Block> blocks_;
   std::atomic<std::size_t> next_{0};
@@ -683,8 +686,8 @@ std::variant<std::vector<const cli::Option*>, Refusal> ColumnsNamed(
   for (const std::string& name : names) {
     const cli::Option* column = cli::FindColumn(name);
     if (column == nullptr) {
-      return Refusal{"", "unknown column " + cli::Quoted(name) + " (expected " +
-                             cli::ColumnNames() + ", or convention and rate)"};
+      return Refusal{
+          "", "unknown column " + cli::Quoted(name) + " (expected " + cli::ColumnNames() + ")"};
     }
     if (std::find(columns.begin(), columns.end(), column) != columns.end()) {
       return Refusal{"", "the column " + cli::Quoted(column->name.substr(2)) + " is named twice"};
@@ -797,8 +800,10 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names, cons
       if (!refusal) {
         const LookedUpSeparator separator =
             ReadDecimalSeparator(*cli::SeparatorRegistry::Snapshot(settings.Registry()));
+        // The CSV's delimiter as given (",", ";" or a tab), and its numbers' decimal separator.
+        const cli::CsvForm form = cli::CsvFormFor(base.delimiter.value_or(','));
         BatchRun run(base, separator, std::get<std::vector<const cli::Option*>>(named), inputs,
-                     rows, out, frame);
+                     rows, out, form, frame);
         const int jobs = base.jobs > 0 ? base.jobs : CoreCount();
         if (out == kFrame) {
           run.Run(jobs, [&texts](std::size_t b, Block& block) {
@@ -809,7 +814,8 @@ py::object Batch(const Pairs& pairs, const std::vector<std::string>& names, cons
             block.Release();
           });
         } else {
-          csv = cli::CsvHeader(out == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields);
+          csv = cli::CsvHeader(out == kPlainCsv ? cli::CsvCells::kPlain : cli::CsvCells::kFields,
+                               form);
           csv += '\n';
           run.Run(jobs, [&csv](std::size_t, Block& block) {
             csv += block.csv;

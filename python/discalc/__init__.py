@@ -480,17 +480,22 @@ def to_csv(
     path_or_buf: Any = None,
     *,
     cells: str = "fields",
+    delimiter: str = ",",
     jobs: Optional[int] = None,
     strict: bool = False,
     **options: Any,
 ) -> Optional[str]:
     """The rows of frame() as discalc-cli --batch writes them: a header and a row each.
 
-    to_csv(df, path_or_buf=None, cells="fields", jobs=None, strict=False, **options)
+    to_csv(df, path_or_buf=None, cells="fields", delimiter=",", jobs=None, strict=False,
+           **options)
 
     Byte for byte the output of `discalc-cli --batch FILE [--cells plain] [options]` on a file
     of the same cells, rows numbered from 1: cells="fields" writes the field texts as the window
     shows them (discalc-cli's default), cells="plain" the values without padding and ISO dates.
+    delimiter=";" or "\t" (or "tab") writes the cells as a file of that delimiter gives them,
+    the numbers then with the decimal separator in force, as the spreadsheets of the regions that
+    use those delimiters write them.
     Returns the text, or writes it to `path_or_buf` (a path, or a file opened for text) and
     returns None. frame() gives what `data` may hold and the options.
     """
@@ -500,7 +505,7 @@ def to_csv(
         )
     data, names, columns = _input_columns(data)
     text = _discalc.batch(
-        _batch_options(options, jobs, strict),
+        _batch_options(options, jobs, strict) + [("--delimiter", delimiter)],
         names,
         columns,
         len(data),

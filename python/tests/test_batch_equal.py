@@ -82,6 +82,17 @@ def test_text_cells_give_the_batchs_csv(cli, book, cells):
     assert discalc.to_csv(texts, cells=cells, jobs=1) == expected
 
 
+@pytest.mark.parametrize("delimiter", [";", "\t"])
+def test_other_delimiters_give_the_batchs_csv(cli, book, tmp_path, delimiter):
+    path, texts = book
+    subset = texts.iloc[:20_000]
+    file = tmp_path / "book.csv"
+    subset.to_csv(file, index=False, sep=delimiter, lineterminator="\n")
+    for cells in ("fields", "plain"):
+        expected = batch(cli, str(file), "--cells", cells)
+        assert discalc.to_csv(subset, cells=cells, delimiter=delimiter) == expected
+
+
 def shortest_texts(numbers):
     return pandas.Series(
         [discalc.number_text(v) if not math.isnan(v) else "" for v in numbers], index=numbers.index

@@ -201,7 +201,11 @@ def test_same_as_discalc_cli(cli, options):
         assert plain.stderr.decode() == f"discalc-cli: {error}\n"
         return
     assert plain.returncode == 0, plain.stderr
-    assert plain.stdout.decode() == (result.result + "\n" if result.result is not None else "")
+    if "convention" in options:
+        # Under a market's convention each line names its number, the calculator's yield first.
+        assert plain.stdout.decode().split("\n")[0].startswith(result.result + "  ")
+    else:
+        assert plain.stdout.decode() == (result.result + "\n" if result.result is not None else "")
     explained = cli.run(*cli_args(options), "--explain")
     assert explained.stdout.decode() == result.explain
 

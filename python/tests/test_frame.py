@@ -136,7 +136,7 @@ def test_options_stand_for_missing_columns():
 
 # fmt: off
 REFUSED = [
-    ({"matruity": ["2025-04-02"]}, {}, None, "unknown column 'matruity' (expected today, maturity, discount, yield, decimals, mode, reckoning or basis, or convention and rate)"),
+    ({"matruity": ["2025-04-02"]}, {}, None, "unknown column 'matruity' (expected today, maturity, discount, yield, decimals, mode, reckoning, basis, convention or rate)"),
     ({"mode": ["yield"], "--Mode": ["face"]}, {}, None, "the column 'mode' is named twice"),
     ({"discount": ["5"]}, {"basis": 300}, "--basis", "unknown basis '300' (expected 365 or 360)"),
     ({"discount": ["5"]}, {"jobs": 0}, "--jobs", None),
