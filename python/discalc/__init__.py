@@ -149,6 +149,14 @@ class Result:
         return self.result if self.result is not None else ""
 
 
+# The values of a run that a Result carries by the same names, and its comparison figures.
+_RUN_VALUES = ("result", "value", "mode", "reckoning", "basis", "today", "maturity", "discount",
+               "decimals", "days", "exact_days")
+_FIGURES = ("price", "discount_rate", "money_market_yield", "bond_equivalent_yield",
+            "face_value_yield", "invested_yield", "bond_equivalent_year",
+            "bond_equivalent_long_form")
+
+
 def number_text(value: float) -> str:
     """The shortest text that reads back as `value`: the text a float is given as.
 
@@ -327,26 +335,9 @@ def calculate(
     figures = run["figures"] or {}
     quoted = run["quoted"] or {}
     return Result(
-        result=run["result"],
-        value=run["value"],
-        mode=run["mode"],
-        reckoning=run["reckoning"],
-        basis=run["basis"],
-        today=run["today"],
-        maturity=run["maturity"],
-        discount=run["discount"],
+        **{name: run[name] for name in _RUN_VALUES},
         yield_=run["yield"],
-        decimals=run["decimals"],
-        days=run["days"],
-        exact_days=run["exact_days"],
-        price=figures.get("price"),
-        discount_rate=figures.get("discount_rate"),
-        money_market_yield=figures.get("money_market_yield"),
-        bond_equivalent_yield=figures.get("bond_equivalent_yield"),
-        face_value_yield=figures.get("face_value_yield"),
-        invested_yield=figures.get("invested_yield"),
-        bond_equivalent_year=figures.get("bond_equivalent_year"),
-        bond_equivalent_long_form=figures.get("bond_equivalent_long_form"),
+        **{name: figures.get(name) for name in _FIGURES},
         convention=quoted.get("convention"),
         rate=quoted.get("rate"),
         quoted_price=quoted.get("price"),
