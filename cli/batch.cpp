@@ -234,13 +234,10 @@ void FailRow(RunOutcome& outcome, std::string option, std::string message) {
   outcome.message = std::move(message);
 }
 
-// Runs one record into `outcome`. `row_options` holds the options as the rows before left them:
-// every row sets the texts of its columns again, and a mode, reckoning, basis, convention or
-// rate of its own counts for that row alone; the options must go together as on the command line;
-// with `strict` a warning fails the row. Returns the basis of the row's figures.
+// Runs one record into `outcome`: a record that the reader refused fails as such, one of cells is
+// RunBatchRow's. Returns the basis of the row's figures.
 int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliOptions& base,
-           bool strict, const LookedUpSeparator& separator, CliOptions& row_options,
-           RunOutcome& outcome) {
+           const LookedUpSeparator& separator, CliOptions& row_options, RunOutcome& outcome) {
   if (row.record == CsvReader::Record::kTooLong) {
     FailRow(outcome, "",
             "the row is longer than " + std::to_string(kMaxBatchRowLength) + " characters");
@@ -268,37 +265,8 @@ int RunRow(const Row& row, const std::vector<const Option*>& columns, const CliO
                 " characters: lines " + lines_taken() + " are not read as rows");
     return base.basis;
   }
-  if (row.count != columns.size()) {
-    FailRow(outcome, "",
-            "the row has " + std::to_string(row.count) + " cells, the header " +
-                std::to_string(columns.size()));
-    return base.basis;
-  }
-  bool refused = false;
-  for (std::size_t i = 0; i < row.count && !refused; ++i) {
-    if (row.cells[i].empty() && columns[i]->empty_cell_keeps) continue;
-    std::string mistake = columns[i]->set(row.cells[i], row_options);
-    refused = !mistake.empty();
-    if (refused) FailRow(outcome, std::string(columns[i]->name), std::move(mistake));
-  }
-  if (!refused) {
-    // The options meet the command line's check, and a row that fails it fails alone.
-    if (std::optional<OptionMismatch> mismatch = CalculationMismatch(row_options)) {
-      FailRow(outcome, std::move(mismatch->option), std::move(mismatch->message));
-      refused = true;
-    }
-  }
-  const int basis = row_options.basis;
-  if (!refused) {
-    RunOnce(row_options, separator, outcome);
-    if (strict && !outcome.failed) FailOnWarnings(outcome, basis);
-  }
-  row_options.mode = base.mode;
-  row_options.reckoning = base.reckoning;
-  row_options.basis = base.basis;
-  row_options.convention = base.convention;
-  if (row_options.rate != base.rate) row_options.rate = base.rate;
-  return basis;
+  return RunBatchRow(std::span(row.cells.data(), row.count), columns, base, separator, row_options,
+                     outcome);
 }
 
 // The warning lines of row `row` for standard error:
@@ -328,8 +296,8 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
   // output's dates) clears the masked flags once at the chunk's end, not after each operation.
   const ext::FlagScope flag_scope;
   for (std::size_t r = 0; r < chunk.rows; ++r) {
-    const int basis = RunRow(chunk.input[r], columns, base, base.strict, separator,
-                             *chunk.row_options, chunk.outcome);
+    const int basis =
+        RunRow(chunk.input[r], columns, base, separator, *chunk.row_options, chunk.outcome);
     if (chunk.outcome.failed) ++chunk.failed;
     if (json) {
       AppendJsonObject(chunk.output, chunk.outcome, basis, true);
@@ -344,6 +312,42 @@ void RunChunk(const std::vector<const Option*>& columns, const CliOptions& base,
 }
 
 }  // namespace
+
+int RunBatchRow(std::span<const std::string> cells, std::span<const Option* const> columns,
+                const CliOptions& base, const LookedUpSeparator& separator, CliOptions& row_options,
+                RunOutcome& outcome) {
+  if (cells.size() != columns.size()) {
+    FailRow(outcome, "",
+            "the row has " + std::to_string(cells.size()) + " cells, the header " +
+                std::to_string(columns.size()));
+    return base.basis;
+  }
+  bool refused = false;
+  for (std::size_t i = 0; i < cells.size() && !refused; ++i) {
+    if (cells[i].empty() && columns[i]->empty_cell_keeps) continue;
+    std::string mistake = columns[i]->set(cells[i], row_options);
+    refused = !mistake.empty();
+    if (refused) FailRow(outcome, std::string(columns[i]->name), std::move(mistake));
+  }
+  if (!refused) {
+    // The options meet the command line's check, and a row that fails it fails alone.
+    if (std::optional<OptionMismatch> mismatch = CalculationMismatch(row_options)) {
+      FailRow(outcome, std::move(mismatch->option), std::move(mismatch->message));
+      refused = true;
+    }
+  }
+  const int basis = row_options.basis;
+  if (!refused) {
+    RunOnce(row_options, separator, outcome);
+    if (base.strict && !outcome.failed) FailOnWarnings(outcome, basis);
+  }
+  row_options.mode = base.mode;
+  row_options.reckoning = base.reckoning;
+  row_options.basis = base.basis;
+  row_options.convention = base.convention;
+  if (row_options.rate != base.rate) row_options.rate = base.rate;
+  return basis;
+}
 
 int RunBatch(const CliOptions& options, const platform::Registry& registry, std::istream& in,
              std::ostream& out, std::ostream& err) {

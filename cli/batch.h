@@ -38,8 +38,12 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <span>
+#include <string>
 
+#include "calc/decimal_separator.h"
 #include "cli/options.h"
+#include "cli/run.h"
 #include "platform/registry.h"
 
 namespace discalc::cli {
@@ -49,5 +53,17 @@ inline constexpr std::size_t kMaxBatchRowLength = std::size_t{1} << 16;
 
 int RunBatch(const CliOptions& options, const platform::Registry& registry, std::istream& in,
              std::ostream& out, std::ostream& err);
+
+// One row of a batch whose cells are read already, for front ends that hold the rows as values
+// rather than as CSV text: `columns` the options that the header named, in its order, `base` the
+// options of the whole batch with the default dates taken, `separator` the registry's lookup made
+// once. `row_options` carries the options from row to row (start it as `base`); a mode, reckoning,
+// basis, convention or rate of the row's own counts for that row alone. A row of another number
+// of cells than `columns`, whose cell its option refuses, or whose options do not go together
+// (CalculationMismatch) fails with its error as in a batch; with base.strict a warning fails the
+// row. Returns the basis of the row's figures.
+int RunBatchRow(std::span<const std::string> cells, std::span<const Option* const> columns,
+                const CliOptions& base, const LookedUpSeparator& separator, CliOptions& row_options,
+                RunOutcome& outcome);
 
 }  // namespace discalc::cli

@@ -24,6 +24,13 @@ discalc_window_packages=(qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-li
 discalc_install_check_packages=(desktop-file-utils appstream groff-base file dpkg-dev lintian xvfb
   x11-utils imagemagick)
 
+# The Python module's, for Debian's own interpreter /usr/bin/python3: pybind11 and the
+# interpreter's headers to build it, NumPy, pandas and Dask with its distributed scheduler for
+# what it does, pytest for its tests.
+# shellcheck disable=SC2034
+discalc_python_packages=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pandas
+  python3-dask python3-distributed python3-pytest)
+
 # The spreadsheet that the batch's round trip test writes and reads CSV with, under Russian
 # settings (tests/cli/spreadsheet_round_trip.sh): LibreOffice Calc without its window.
 # shellcheck disable=SC2034
