@@ -855,10 +855,13 @@ void HistoryStore::Load() {
   Remember();
 }
 
-void HistoryStore::Add(const HistoryRow& row) {
+void HistoryStore::Add(const HistoryRow& given) {
   problem_ = {};
+  HistoryRow row = given;
+  // The calculation is kept without a market quote that is none the file can hold.
+  if (!IsHistoryRow(row)) row[C::kConvention] = row[C::kRate] = std::string();
   if (IsHistoryRow(row)) {
-    unsaved_.insert(unsaved_.begin(), row);
+    unsaved_.insert(unsaved_.begin(), std::move(row));
     if (unsaved_.size() > kMaxRows) unsaved_.resize(kMaxRows);
     Commit();
   }
