@@ -6,6 +6,7 @@ import csv
 import datetime
 import io
 import math
+import os
 import random
 
 import numpy
@@ -14,7 +15,8 @@ import pytest
 
 import discalc
 
-ROWS = 100_000
+# 100,000 rows; fewer where DISCALC_PYTEST_ROWS says (the sanitizers' build).
+ROWS = int(os.environ.get("DISCALC_PYTEST_ROWS", "100000"))
 COLUMNS = ["today", "maturity", "discount", "yield", "decimals", "mode", "reckoning", "basis"]
 
 
