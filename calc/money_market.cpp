@@ -36,6 +36,24 @@ double PriceFromQuote(Quote quote, int basis, double rate, double days) noexcept
   return kNaN;
 }
 
+double DiscountFromQuote(Quote quote, int basis, double rate, double days) noexcept {
+  if (!(days > 0) || !std::isfinite(days) || !std::isfinite(rate)) return kNaN;
+  double discount = kNaN;
+  switch (quote) {
+    case Quote::kCalculator: discount = rate; break;
+    case Quote::kDiscountRate: discount = rate * days / basis; break;
+    case Quote::kMoneyMarketYield: {
+      // r t and 100 B + r t, a sum of two positive terms for a positive rate: no cancellation.
+      const double rate_days = rate * days;
+      const double denominator = 100.0 * basis + rate_days;
+      if (!(denominator > 0)) return kNaN;
+      discount = 100 * rate_days / denominator;
+      break;
+    }
+  }
+  return discount < 100 && std::isfinite(discount) ? discount : kNaN;
+}
+
 double QuoteFromPrice(Quote quote, int basis, double price, double days) noexcept {
   if (!(days > 0) || !(price > 0) || !std::isfinite(price)) return kNaN;
   switch (quote) {
@@ -74,23 +92,32 @@ int YearAfter(DateValue issue) noexcept {
 }  // namespace
 
 InvestmentRate InvestmentRateOf(double price, double days, DateValue issue) noexcept {
+  return InvestmentRateOfDiscount(std::isfinite(price) ? 100 - price : kNaN, days, issue);
+}
+
+InvestmentRate InvestmentRateOfDiscount(double discount, double days, DateValue issue) noexcept {
+  // A zero discount of either sign as 100 - P gives it, +0, so that its rate keeps the sign the
+  // price's form has always written.
+  if (discount == 0) discount = 0.0;
   InvestmentRate result;
   result.year = YearAfterIssue(issue);
-  if (!(price > 0) || !std::isfinite(price) || !(days > 0) || !std::isfinite(days)) {
+  const double price = 100 - discount;
+  if (!(price > 0) || !std::isfinite(discount) || !(days > 0) || !std::isfinite(days)) {
     result.rate = kNaN;
     return result;
   }
   const double y = result.year;
   if (2 * days <= y) {
     // The discount rate as a fraction, then y d / (360 - d r): the Treasury's short form.
-    const double d = (100 - price) * 360 / days / 100;
+    const double d = discount * 360 / days / 100;
     result.rate = y * d / (360 - d * days) * 100;
     return result;
   }
   result.long_form = true;
   const double a = days / (2 * y) - 0.25;  // > 0 for r > y / 2
   const double b = days / y;               // in (0.5, 27] for a term of up to 10000 days
-  const double c = (price - 100) / price;  // < 0 for a price below par
+  // < 0 for a price below par; +0, as (P - 100) / P, for a zero discount.
+  const double c = discount == 0 ? 0.0 : -discount / price;
   const double discriminant = b * b - 4 * a * c;
   if (!(discriminant >= 0)) {
     result.rate = kNaN;  // a price so far above par that no rate gives it
@@ -109,7 +136,7 @@ MarketFigures MarketFiguresOf(double price, double days, DateValue issue) noexce
   figures.money_market_yield = QuoteFromPrice(Quote::kMoneyMarketYield, 360, price, days);
   figures.yield_365 = QuoteFromPrice(Quote::kMoneyMarketYield, 365, price, days);
   figures.face_value_yield = days > 0 ? figures.discount * 365 / days : kNaN;
-  figures.investment = InvestmentRateOf(price, days, issue);
+  figures.investment = InvestmentRateOfDiscount(figures.discount, days, issue);
   return figures;
 }
 

@@ -86,6 +86,17 @@ const MarketConvention* FindMarketConvention(std::string_view name) noexcept;
 double PriceFromQuote(Quote quote, int basis, double rate, double days) noexcept;
 double QuoteFromPrice(Quote quote, int basis, double price, double days) noexcept;
 
+// The discount D = 100 - P that the quoted rate gives, from the quote itself rather than from the
+// price, so that it keeps its digits however small the rate (100 - P cancels them: a rate of 1e-9
+// over a day would leave 2.7711e-12 of 2.7778e-12, and 1e-12 nothing):
+//   discount rate   D = r t / B                    (1 ulp at most)
+//   yield           D = 100 r t / (100 B + r t)    (2 ulps at most)
+//   kCalculator     D = rate
+// NaN where the quote leaves no price (P = 100 - D <= 0, or 100 B + r t <= 0), and for a term of
+// 0 or less or an infinite or NaN rate.
+//   DiscountFromQuote(Quote::kDiscountRate, 360, 4.22, 91) == 1.0667222...
+double DiscountFromQuote(Quote quote, int basis, double rate, double days) noexcept;
+
 // y: the days of the year that follows `issue`, from the issue date to its anniversary: 366 when
 // a 29 February falls after the issue date and on or before the anniversary, 365 otherwise. The
 // anniversary of 29 February is 28 February of the next year, as the Treasury ends a half-year
@@ -103,6 +114,9 @@ struct InvestmentRate {
 // The Treasury's investment rate of a bill issued on `issue` at `price` with `days` to maturity.
 //   InvestmentRateOf(99.671778, 28, 2023-03-21) == {4.30445..., 366, false}
 InvestmentRate InvestmentRateOf(double price, double days, DateValue issue) noexcept;
+// The same from the discount D = 100 - P, which keeps the digits of a small discount that the
+// price has lost: InvestmentRateOf(P, ...) is InvestmentRateOfDiscount(100 - P, ...).
+InvestmentRate InvestmentRateOfDiscount(double discount, double days, DateValue issue) noexcept;
 
 // Every quote of one bill, from its price and term.
 struct MarketFigures {

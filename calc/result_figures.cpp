@@ -13,12 +13,6 @@
 namespace discalc {
 namespace {
 
-std::optional<DateValue> ReadDate(const DateField& field, int year) {
-  DateValue value = 0;
-  if (!TryParseDateText(field.Text(), CurrentSettings(), year, value)) return std::nullopt;
-  return value;
-}
-
 std::optional<double> ReadInput(const std::string& text) {
   Extended value = 0;
   if (!TryParseFloatText(text, LocaleDecimalSeparator(), value)) return std::nullopt;
@@ -29,12 +23,28 @@ std::optional<double> ReadInput(const std::string& text) {
 
 }  // namespace
 
+std::optional<DateValue> ReadFieldDate(const DateField& field, int year) {
+  DateValue value = 0;
+  if (!TryParseDateText(field.Text(), CurrentSettings(), year, value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ReadFieldNumber(const std::string& text, char separator) {
+  Extended value = 0;
+  if (!TryParseFloatText(text, separator, value)) return std::nullopt;
+  // From half an ulp above the largest double on, a (finite) value rounds to infinity, which the
+  // calculator refuses as an overflow.
+  const double rounded = ext::unchecked::ToDouble(value);
+  if (std::isinf(rounded)) return std::nullopt;
+  return rounded;
+}
+
 std::optional<ResultFigures> FiguresOfResult(const CalculatorFields& fields) {
   const int mode = fields.RadioGroup1ItemIndex;
   if (mode != kYieldMode && mode != kDiscountMode && mode != kDateMode) return std::nullopt;
   const int year = platform::ProgramClock().Now().year;
-  const std::optional<DateValue> today = ReadDate(fields.MaskEdit2, year);
-  const std::optional<DateValue> maturity = ReadDate(fields.MaskEdit3, year);
+  const std::optional<DateValue> today = ReadFieldDate(fields.MaskEdit2, year);
+  const std::optional<DateValue> maturity = ReadFieldDate(fields.MaskEdit3, year);
   if (!today || !maturity) return std::nullopt;
   return FiguresOfFields(fields, *today, *maturity, 365);
 }

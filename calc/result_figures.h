@@ -39,6 +39,14 @@ struct ResultFigures {
   }
 };
 
+// The date a date field shows, read in the date format in force with `year` as the current one
+// for its two-digit year; nothing when it does not read.
+std::optional<DateValue> ReadFieldDate(const DateField& field, int year);
+
+// The double the calculator keeps of a discount or yield text read with `separator`; nothing
+// when the text does not convert or the value overflows a double.
+std::optional<double> ReadFieldNumber(const std::string& text, char separator);
+
 // The figures of the calculation that left `fields`; nothing when a date or an input of the
 // mode does not read (no calculation of that mode can have succeeded on them) or for no mode.
 std::optional<ResultFigures> FiguresOfResult(const CalculatorFields& fields);

@@ -42,12 +42,14 @@ int PrintResult(const CliOptions& options, const RunOutcome& outcome, std::ostre
       AppendJsonObject(text, outcome, options.basis);
       out << text;
       return status;
-    case OutputFormat::kCsv:
-      text = CsvHeader(options.cells);
+    case OutputFormat::kCsv: {
+      const CsvForm form = CsvFormFor(options.delimiter.value_or(','));
+      text = CsvHeader(options.cells, form);
       text += '\n';
-      AppendCsvRow(text, 1, outcome, options.basis, options.cells);
+      AppendCsvRow(text, 1, outcome, options.basis, options.cells, form);
       out << text;
       return status;
+    }
     case OutputFormat::kText: break;
   }
   if (outcome.failed) {
@@ -60,7 +62,14 @@ int PrintResult(const CliOptions& options, const RunOutcome& outcome, std::ostre
   }
   const CalculatorFields& fields = outcome.fields;
   switch (fields.RadioGroup1ItemIndex) {
-    case kYieldMode: out << fields.MaskEdit4 << '\n'; break;
+    case kYieldMode:
+      // Under a market's convention the numbers say what they are, its own rates beside.
+      if (outcome.quoted) {
+        out << ConventionResultText(outcome, options.basis);
+      } else {
+        out << fields.MaskEdit4 << '\n';
+      }
+      break;
     case kDiscountMode: out << fields.MaskEdit1 << '\n'; break;
     case kDateMode: out << fields.MaskEdit3.Text() << '\n'; break;
     default: break;

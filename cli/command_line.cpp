@@ -2,6 +2,9 @@
 
 #include "cli/command_line.h"
 
+#include <optional>
+#include <utility>
+
 #include "cli/message_text.h"
 
 namespace discalc::cli {
@@ -14,7 +17,7 @@ constexpr std::string_view kSynopsis =
     "                   [--date-separator C] [--decimal-separator C] [--basis 365|360]\n"
     "                   [--explain] [--format text|json|csv] [--json] [--batch FILE|-]\n"
     "                   [--convention NAME --rate RATE] [--strict] [--cells fields|plain]\n"
-    "                   [--jobs N]\n"
+    "                   [--delimiter ,|;|tab] [--jobs N]\n"
     "       discalc-cli -h|--help|--version\n"
     "\n"
     "Runs the calculator's Calculate command on the given field texts and prints the text of the\n"
@@ -28,7 +31,9 @@ constexpr std::string_view kAfterTheOptions =
     "\n"
     "Exit status: 0 on success, 1 when the calculation fails (the error goes to standard error,\n"
     "or into the JSON object) or any row of a batch fails, 2 for a mistake on the command line\n"
-    "or a batch that cannot be read.\n";
+    "or a batch that cannot be opened or whose header is refused, 3 when a batch's input cannot\n"
+    "be read to its end (the rows before are written; standard error says after which line), 4\n"
+    "when the output cannot be written.\n";
 
 std::string BuildUsageText() {
   std::string text(kSynopsis);
@@ -67,23 +72,10 @@ std::string TakeValue(std::span<const std::string_view> args, std::size_t& i, st
 
 // The mistake of options that do not go together, or "".
 std::string CombinationMistake(const CliOptions& options) {
-  // A market's rate gives the discount, from which the yield mode computes the yield.
-  const bool quoted =
-      options.convention != nullptr && options.convention->quote != Quote::kCalculator;
-  if (options.rate && !quoted) {
-    return "option '--rate' needs a market's --convention (us-bill, cp, cd, euro-bill, uk-bill or "
-           "ca-bill)";
-  }
-  if (quoted && !options.batch) {
-    const std::string convention = "--convention " + std::string(options.convention->name);
-    if (!options.rate) return "option " + Quoted(convention) + " needs --rate";
-    if (!options.discount.empty()) {
-      return "option '--discount' does not go with " + Quoted(convention) +
-             ": the rate gives the discount";
-    }
-    if (options.mode != kYieldMode) {
-      return "option " + Quoted(convention) + " goes with --mode yield only";
-    }
+  // A batch's rows may give the convention, the rate, the discount and the mode of their own, and
+  // each row meets the check itself; a rate for every row still needs a market.
+  if (std::optional<OptionMismatch> mismatch = CalculationMismatch(options)) {
+    if (!options.batch || mismatch->option == "--rate") return std::move(mismatch->message);
   }
   if (options.explain && (options.json || options.format != OutputFormat::kText)) {
     return "option '--explain' describes the text form; it does not go with --json or "

@@ -6,7 +6,7 @@
 //               [--date-format FORMAT] [--date-separator C] [--decimal-separator C]
 //               [--basis 365|360] [--explain] [--format text|json|csv] [--json]
 //               [--convention NAME --rate RATE] [--strict] [--cells fields|plain]
-//               [--batch FILE|-] [--jobs N] [-h|--help] [--version] [--]
+//               [--batch FILE|-] [--delimiter ,|;|tab] [--jobs N] [-h|--help] [--version] [--]
 //
 // The options are those of the option table (options.h), which sets their values. An option that
 // takes a value takes it as "--option=value" (the value as it stands, whatever it holds: "", "-5",
@@ -15,9 +15,9 @@
 // naming the option; "-5" or "-" is a value. An option given twice keeps its last value. "--"
 // ends the options; discalc-cli takes no other arguments, so anything after it is a mistake too.
 // "-h" or "--help" anywhere before a mistake asks for the help text, "--version" for the version
-// line. Last, the options must go together: --rate needs a market's --convention, which takes
-// the discount from it in the yield mode; --explain describes the text form alone and does not go
-// with --batch, and a batch writes csv or json.
+// line. Last, the options must go together (CalculationMismatch, options.h): --rate needs a
+// market's --convention, which takes the discount from it in the yield mode; --explain describes
+// the text form alone and does not go with --batch, and a batch writes csv or json.
 //
 //   --mode=date --yield 20        kRun, mode kDateMode, yield "20"
 //   --yield --json                kMistake, "option '--yield' needs a value, not the option

@@ -21,26 +21,28 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
-// A comma, a line feed or a double quote: the bytes that end a cell or a line, or make it one for
-// the byte-by-byte reading.
-bool IsSpecial(char c) noexcept { return c == ',' || c == '\n' || c == '"'; }
+// The delimiter, a line feed or a double quote: the bytes that end a cell or a line, or make it
+// one for the byte-by-byte reading.
+bool IsSpecial(char c, char delimiter) noexcept { return c == delimiter || c == '\n' || c == '"'; }
 
 // Bit i set where byte i of the `n` bytes (or the block of kBlock) at `p` is special.
-std::uint32_t SpecialBytes(const char* p, std::size_t n) noexcept {
+std::uint32_t SpecialBytes(const char* p, std::size_t n, char delimiter) noexcept {
   std::uint32_t found = 0;
-  for (std::size_t i = 0; i < n; ++i) found |= IsSpecial(p[i]) ? std::uint32_t{1} << i : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    found |= IsSpecial(p[i], delimiter) ? std::uint32_t{1} << i : 0;
+  }
   return found;
 }
 
-std::uint32_t SpecialBytes(const char* p) noexcept {
+std::uint32_t SpecialBytes(const char* p, char delimiter) noexcept {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+  const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(delimiter)),
                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
 #else
-  return SpecialBytes(p, kBlock);
+  return SpecialBytes(p, kBlock, delimiter);
 #endif
 }
 
@@ -121,8 +123,53 @@ int CsvReader::Get() {
   return c;
 }
 
+char CsvReader::FindDelimiter() {
+  if (pos_ == end_ && !Fill()) return ',';
+  // The first line whole, as far as the buffer holds it.
+  while (!eof_ && end_ < buffer_.size() &&
+         std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+    end_ += ReadSome(buffer_.data() + end_, buffer_.size() - end_);
+  }
+  bool in_quotes = false;
+  bool comma = false;
+  bool semicolon = false;
+  bool tab = false;
+  for (std::size_t at = pos_; at < end_; ++at) {
+    const char c = buffer_[at];
+    if (c == '"') in_quotes = !in_quotes;  // a doubled quote turns it off and on again
+    if (in_quotes) continue;
+    if (c == '\n') break;
+    comma = comma || c == ',';
+    semicolon = semicolon || c == ';';
+    tab = tab || c == '\t';
+  }
+  if (comma + semicolon + tab > 1) return 0;
+  return semicolon ? ';' : tab ? '\t' : ',';
+}
+
+bool CsvReader::WouldWait() {
+  if (eof_ || fault_ != Record::kEnd) return false;
+  if (pos_ < end_) {
+    // A line feed found before is looked for again only once the records have passed it.
+    if (line_end_ >= pos_ && line_end_ < end_ && buffer_[line_end_] == '\n') return false;
+    const void* const at = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
+    if (at != nullptr) {
+      line_end_ = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+      return false;
+    }
+  }
+  std::streambuf* const source = in_.rdbuf();
+  if (source == nullptr) return false;
+  try {
+    return source->in_avail() == 0;
+  } catch (const std::exception&) {
+    return false;  // the read that follows meets the failure and reports it
+  }
+}
+
 bool CsvReader::Fill() {
   if (eof_) return false;
+  line_end_ = 0;
   pos_ = 0;
   end_ = ReadSome(buffer_.data(), buffer_.size());
   // The byte-order mark may come in reads of one byte each.
@@ -175,16 +222,18 @@ std::size_t CsvReader::ReadSome(char* into, std::size_t room) {
   // off), byte by byte only at the buffer's very end.
   const std::size_t loadable = buffer_.size() - pos_;
   CellWriter writer(cells);
+  const char delimiter = delimiter_;
   const char* from = start;  // where the cell starts
   for (std::size_t offset = 0; offset < scan; offset += kBlock) {
     const char* const block = start + offset;
     const std::size_t left = scan - offset;
-    std::uint32_t found = loadable - offset >= kBlock ? SpecialBytes(block)
-                                                      : SpecialBytes(block, std::min(left, kBlock));
+    std::uint32_t found = loadable - offset >= kBlock
+                              ? SpecialBytes(block, delimiter)
+                              : SpecialBytes(block, std::min(left, kBlock), delimiter);
     if (left < kBlock) found &= (std::uint32_t{1} << left) - 1;
     for (; found != 0; found &= found - 1) {
       const char* const at = block + std::countr_zero(found);
-      if (*at == ',') {
+      if (*at == delimiter) {
         writer.Put(from, static_cast<std::size_t>(at - from));
         from = at + 1;
         continue;
@@ -233,13 +282,19 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
   // not kept, and a quote there must not open a quoted cell where it stands after a cell's first
   // byte (which would make the record's fault depend on where the stream's reads end).
   bool cell_start = true;
+  bool after_line_feed = false;  // the byte read last was a line feed
   while (true) {
     const int c = Get();
     if (c < 0) {
       if (read_error_ != 0) return Record::kReadError;
-      if (in_quotes) return Record::kOpenQuote;
+      if (in_quotes) {
+        // The record's last line is the one its last line feed ended, if the input ends there.
+        at_line_start_ = after_line_feed;
+        return Record::kOpenQuote;
+      }
       break;
     }
+    after_line_feed = c == '\n';
     if (++length > max_record_length_) too_long = true;
     if (length > kMaxUnendedLength) return Record::kNoLineEnd;
     if (c == '\n') ++lines_;
@@ -263,13 +318,13 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       }
       continue;
     }
-    if (c != ',' && c != '\n' && c != '\r' && c != '"') {
+    if (c != delimiter_ && c != '\n' && c != '\r' && c != '"') {
       // A run of plain characters, copied at once.
       const std::size_t from = pos_ - 1;
       std::size_t to = pos_;
       while (to < end_) {
         const char next = buffer_[to];
-        if (next == ',' || next == '\n' || next == '\r' || next == '"') break;
+        if (next == delimiter_ || next == '\n' || next == '\r' || next == '"') break;
         ++to;
       }
       length += to - pos_;
@@ -280,7 +335,7 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       cell_start = false;
       continue;
     }
-    if (c == ',') {
+    if (c == delimiter_) {
       if (!too_long) cell = NextCell(cells, count);
       cell_start = true;
     } else if (c == '\n') {
@@ -293,6 +348,7 @@ CsvReader::Record CsvReader::ReadRecord(std::vector<std::string>& cells, std::si
       break;
     } else if (c == '"' && cell_start) {
       in_quotes = true;
+      quote_line_ = lines_ + 1;
       quoted_ = true;
       cell_start = false;
     } else {

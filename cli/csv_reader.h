@@ -41,6 +41,14 @@ class CsvReader {
             std::size_t buffer_size = kCsvBufferSize)
       : in_(in), max_record_length_(max_record_length), buffer_(buffer_size, '\0') {}
 
+  // The byte that separates the cells: "," unless told otherwise (";" or a tab).
+  void SetDelimiter(char delimiter) noexcept { delimiter_ = delimiter; }
+  char Delimiter() const noexcept { return delimiter_; }
+  // The delimiter that the first line uses, read ahead without taking it: the one of ",", ";" and
+  // a tab that it holds outside quotes, "," when it holds none (a single column), 0 when it holds
+  // more than one of them, which leaves it to be told. Reads the first block of the input.
+  char FindDelimiter();
+
   enum class Record { kEnd, kCells, kTooLong, kOpenQuote, kStrayQuote, kReadError, kNoLineEnd };
 
   // How far a record too long is read on for its line end: 16 MiB.
@@ -53,8 +61,15 @@ class CsvReader {
   // The lines of the last record, counted from 1: where it started and where it ended.
   std::size_t FirstLine() const noexcept { return first_line_; }
   std::size_t LastLine() const noexcept { return lines_ + (at_line_start_ ? 0 : 1); }
+  // The line where the last record's last quoted cell opened, for kOpenQuote and kStrayQuote.
+  std::size_t QuoteLine() const noexcept { return quote_line_; }
   // The lines read whole so far.
   std::size_t LinesRead() const noexcept { return lines_; }
+  // Whether the next record would wait for the stream: the buffer holds no line end, and the
+  // stream has no byte ready to read (its in_avail() is 0: a pipe whose writer pauses). False at
+  // the end of the input and after a fault, which the next record reports at once.
+  bool WouldWait();
+
   // errno of the read that failed, for kReadError.
   int ReadError() const noexcept { return read_error_; }
 
@@ -69,6 +84,7 @@ class CsvReader {
 
   std::istream& in_;
   std::size_t max_record_length_;
+  char delimiter_ = ',';
   std::string buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -77,6 +93,8 @@ class CsvReader {
   bool quoted_ = false;    // the record read last started a quoted cell
   std::size_t lines_ = 0;  // line feeds read so far
   std::size_t first_line_ = 0;
+  std::size_t quote_line_ = 0;
+  std::size_t line_end_ = 0;   // a line feed's offset in the buffer at or after pos_, or 0 for none
   bool at_line_start_ = true;  // the last record ended with its line end
   int read_error_ = 0;
   Record fault_ = Record::kEnd;  // kReadError or kNoLineEnd once met

@@ -11,25 +11,6 @@
 namespace discalc::cli {
 namespace {
 
-// The first d, m, y or e letter of the short date format, in any case, as ParseDateText finds
-// the order of the fields: 'd' day-month-year, 'm' month-day-year, 'y' year-month-day.
-char FieldOrder(std::string_view format) {
-  for (const char c : format) {
-    switch (c) {
-      case 'd':
-      case 'D': return 'd';
-      case 'm':
-      case 'M': return 'm';
-      case 'y':
-      case 'Y':
-      case 'e':
-      case 'E': return 'y';
-      default: break;
-    }
-  }
-  return 'm';
-}
-
 // The eight characters of a field text: two digits for each number, the separator between.
 struct FieldText {
   char cells[DateField::kCells];
@@ -66,10 +47,10 @@ FieldText IsoFieldText(std::string_view option, std::string_view iso,
                           ", the years that the date field's two-digit year stands for");
   }
   int parts[3];
-  switch (FieldOrder(settings.short_date_format)) {
-    case 'd': parts[0] = day, parts[1] = month, parts[2] = year; break;
-    case 'y': parts[0] = year, parts[1] = month, parts[2] = day; break;
-    default: parts[0] = month, parts[1] = day, parts[2] = year; break;
+  switch (DateTextOrder(settings.short_date_format)) {
+    case DateOrder::kDayMonthYear: parts[0] = day, parts[1] = month, parts[2] = year; break;
+    case DateOrder::kYearMonthDay: parts[0] = year, parts[1] = month, parts[2] = day; break;
+    case DateOrder::kMonthDayYear: parts[0] = month, parts[1] = day, parts[2] = year; break;
   }
   FieldText text;
   for (int i = 0; i < 3; ++i) {
@@ -98,15 +79,6 @@ std::string ReadBackFieldText(std::string_view option, std::string_view iso, con
 }
 
 }  // namespace
-
-bool IsIsoDate(std::string_view text) noexcept {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 4 || i == 7) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
 
 // A text of two-digit numbers between separators that stand as written fits the field as it
 // stands (each part is two characters up to its separator), and ParseDateText reads its numbers

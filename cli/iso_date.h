@@ -12,12 +12,13 @@
 #include <string_view>
 
 #include "convert/date_field.h"
+#include "convert/date_text.h"
 #include "convert/date_value.h"
 
 namespace discalc::cli {
 
 // True for an ISO date text, four digits, "-", two digits, "-", two digits: "2025-04-02".
-bool IsIsoDate(std::string_view text) noexcept;
+using discalc::IsIsoDate;
 
 // The date field text of an ISO date under the settings in force: its day, month and two-digit
 // year in the order that ParseDateText reads them, with the date separator ("02.04.25" for

@@ -145,6 +145,17 @@ std::string SetCells(std::string_view value, CliOptions& options) {
   return SetNamed(kCellsNames, "cells", value, options.cells);
 }
 
+std::string SetDelimiter(std::string_view value, CliOptions& options) {
+  for (const NamedValue<char>& named : kDelimiterNames) {
+    if (platform::EqualsIgnoringAsciiCase(named.name, value)) {
+      options.delimiter = named.value;
+      return {};
+    }
+  }
+  return "option '--delimiter' takes ',', ';' or tab (a tab character or the word), not " +
+         Quoted(value);
+}
+
 std::string SetJobs(std::string_view value, CliOptions& options) {
   int jobs = 0;
   const char* end = value.data() + value.size();
@@ -218,7 +229,10 @@ constexpr std::array kOptions = {
            "  --rate RATE         the quoted rate, percent a year; the discount D = 100 - P goes "
            "into\n"
            "                      the discount field and the yield mode computes the yield from "
-           "it\n"},
+           "it;\n"
+           "                      the text output names each number, the market's own rates "
+           "beside\n",
+           true},
     Option{
         "--strict", Takes::kNothing, Column::kNone, SetFlag<&CliOptions::strict>,
         "  --strict            the warnings (a maturity not after today, a discount outside\n"
@@ -229,6 +243,12 @@ constexpr std::array kOptions = {
            "                      shows them) or plain (numbers without padding, ISO dates, a "
            "warning\n"
            "                      column, and the field texts in columns of their own)\n"},
+    Option{"--delimiter", Takes::kValue, Column::kNone, SetDelimiter,
+           "  --delimiter C       the byte between the cells of CSV: , (default) ; or tab, for a\n"
+           "                      batch's input and the output; without it a batch's header line\n"
+           "                      says which, and the output keeps it. Beside ; or tab the\n"
+           "                      numbers that the output writes have the decimal separator in\n"
+           "                      force, as a spreadsheet of that region writes them\n"},
     Option{"--jobs", Takes::kValue, Column::kNone, SetJobs,
            "  --jobs N            the threads of a batch, 1 to 256 (default: one per core); the "
            "rows\n"
@@ -282,9 +302,34 @@ std::string ColumnNames() {
   std::array<std::string_view, kOptions.size()> names{};
   std::size_t count = 0;
   for (const Option& option : kOptions) {
-    if (option.column == Column::kCalculator) names[count++] = option.name.substr(2);
+    if (option.column != Column::kNone) names[count++] = option.name.substr(2);
   }
   return OneOf(std::span(names.data(), count), [](std::string_view name) { return name; });
+}
+
+std::optional<OptionMismatch> CalculationMismatch(const CliOptions& options) {
+  // A market's rate gives the discount, from which the yield mode computes the yield.
+  const bool quoted =
+      options.convention != nullptr && options.convention->quote != Quote::kCalculator;
+  if (options.rate && !quoted) {
+    return OptionMismatch{"--rate",
+                          "option '--rate' needs a market's --convention (us-bill, cp, cd, "
+                          "euro-bill, uk-bill or ca-bill)"};
+  }
+  if (!quoted) return std::nullopt;
+  const std::string convention = "--convention " + std::string(options.convention->name);
+  if (!options.rate) {
+    return OptionMismatch{"--convention", "option " + Quoted(convention) + " needs --rate"};
+  }
+  if (!options.discount.empty()) {
+    return OptionMismatch{"--discount", "option '--discount' does not go with " +
+                                            Quoted(convention) + ": the rate gives the discount"};
+  }
+  if (options.mode != kYieldMode) {
+    return OptionMismatch{"--mode",
+                          "option " + Quoted(convention) + " goes with --mode yield only"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace discalc::cli

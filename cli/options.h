@@ -69,6 +69,9 @@ struct CliOptions {
   std::optional<std::string> rate;
   bool strict = false;  // --strict: the warnings are errors
   CsvCells cells = CsvCells::kFields;
+  // --delimiter: the byte between the cells of CSV, ",", ";" or a tab, for a batch's input and
+  // for the output; unset: "," on output, and a batch's input says it in its header line.
+  std::optional<char> delimiter;
   int jobs = 0;  // --jobs: the threads of a batch, 1 to kMaxJobs; 0: one per core it may run on
 };
 
@@ -89,6 +92,9 @@ inline constexpr NamedValue<OutputFormat> kFormatNames[] = {
     {"text", OutputFormat::kText}, {"json", OutputFormat::kJson}, {"csv", OutputFormat::kCsv}};
 inline constexpr NamedValue<CsvCells> kCellsNames[] = {{"fields", CsvCells::kFields},
                                                        {"plain", CsvCells::kPlain}};
+// What --delimiter takes: the byte itself or its name.
+inline constexpr NamedValue<char> kDelimiterNames[] = {
+    {",", ','}, {";", ';'}, {"tab", '\t'}, {"\t", '\t'}, {"comma", ','}, {"semicolon", ';'}};
 
 // The name of an ItemIndex: "yield", "discount", "date", and "none" for any index that is no mode.
 std::string_view ModeName(int mode) noexcept;
@@ -113,7 +119,7 @@ struct Option {
   // nullptr for --help and --version, which the command line answers itself.
   std::string (*set)(std::string_view value, CliOptions& options);
   std::string_view help;  // its lines of the help text, each ending in a line feed
-  // A batch's empty cell leaves the option as the command line gave it (--convention).
+  // A batch's empty cell leaves the option as the command line gave it (--convention, --rate).
   bool empty_cell_keeps = false;
 };
 
@@ -125,7 +131,21 @@ const Option* FindOption(std::string_view name) noexcept;
 // leading "--" and the case of its ASCII letters do not matter (" --Mode " is --mode); nullptr
 // for none.
 const Option* FindColumn(std::string_view cell) noexcept;
-// The calculator's own columns, as a refused header lists them: "today, maturity, ... or basis".
+// The columns a header may name, as a refused header lists them: "today, maturity, ... or rate".
 std::string ColumnNames();
+
+// Options that do not go together in one calculation: the option the mistake is about, and the
+// mistake as the command line reports it.
+struct OptionMismatch {
+  std::string option;   // "--discount"
+  std::string message;  // "option '--discount' does not go with '--convention cp': ..."
+};
+// The one check of which options go together in a calculation, the command line's and each batch
+// row's: --rate needs a market's --convention, and a market's convention needs --rate, takes the
+// discount from it (no --discount beside) and goes with --mode yield only. nullopt when they go
+// together.
+//   --rate 5                              {"--rate", "option '--rate' needs a market's ..."}
+//   --convention cd --rate 5 --mode date  {"--mode", "option '--convention cd' goes with ..."}
+std::optional<OptionMismatch> CalculationMismatch(const CliOptions& options);
 
 }  // namespace discalc::cli

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "calc/money_market.h"
 #include "cli/json_line.h"
 #include "cli/number_output.h"
 #include "cli/warnings.h"
 #include "convert/error_text.h"
+#include "convert/number_text.h"
 #include "convert/regional_settings.h"
 
 namespace discalc::cli {
@@ -268,32 +270,44 @@ constexpr bool ArePlainCells(const NamedValue<Value> (&names)[N]) {
 static_assert(ArePlainCells(kModeNames) && ArePlainCells(kReckoningNames) && IsPlainCell("none") &&
               IsPlainCell("face"));
 
-// A CSV row as it is written: its number, then each cell after its comma.
+// A CSV row as it is written: its number, then each cell after its delimiter.
 class CsvRow {
  public:
-  CsvRow(std::string& out, std::size_t row) : out_(out) {
+  CsvRow(std::string& out, std::size_t row, const CsvForm& form) : out_(out), form_(form) {
     char number[24];
     out_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
   }
   void Text(std::string_view text) {
-    out_.push_back(',');
-    if (!text.empty()) AppendCsvCell(out_, text);
+    out_.push_back(form_.delimiter);
+    if (!text.empty()) AppendCsvCell(out_, text, form_.delimiter);
   }
   // A mode's or a reckoning's name, which needs no quotes.
   void Name(std::string_view name) {
-    out_.push_back(',');
+    out_.push_back(form_.delimiter);
     out_ += name;
   }
   // Empty for none, NaN or an infinity.
   void Number(const std::optional<double>& value) {
-    out_.push_back(',');
-    if (value) AppendNumber(out_, *value);
+    out_.push_back(form_.delimiter);
+    if (!value) return;
+    const std::size_t from = out_.size();
+    AppendNumber(out_, *value);
+    WithDecimal(from);
+  }
+  // A number's text with ".", as FormatFixed writes it.
+  void NumberText(std::string_view text) {
+    const std::size_t from = out_.size() + 1;
+    Text(text);
+    WithDecimal(from);
   }
   void Integer(const std::optional<std::int32_t>& value) {
-    out_.push_back(',');
+    out_.push_back(form_.delimiter);
     if (value) out_ += std::to_string(*value);
   }
-  void Basis(int basis) { out_ += basis == 360 ? ",360" : ",365"; }
+  void Basis(int basis) {
+    out_.push_back(form_.delimiter);
+    out_ += basis == 360 ? "360" : "365";
+  }
   void Figures(const RunValues& values) {
     for (const FigureColumn& column : kFigureColumns) {
       Number(values.figures ? std::optional((*values.figures).*column.member) : std::nullopt);
@@ -317,13 +331,21 @@ class CsvRow {
   void End() { out_.push_back('\n'); }
 
  private:
+  // The number written from `from` on with the form's decimal separator.
+  void WithDecimal(std::size_t from) {
+    if (form_.decimal == '.') return;
+    const std::size_t point = out_.find('.', from);
+    if (point != std::string::npos) out_[point] = form_.decimal;
+  }
+
   std::string& out_;
+  const CsvForm& form_;
 };
 
 void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
-                       const RunValues& values, int basis) {
+                       const RunValues& values, int basis, const CsvForm& form) {
   const CalculatorFields& fields = outcome.fields;
-  CsvRow csv(out, row);
+  CsvRow csv(out, row, form);
   csv.Text(IsoDate(values.today));
   csv.Text(IsoDate(values.maturity));
   csv.Number(values.discount);
@@ -338,7 +360,7 @@ void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outc
   } else if (fields.RadioGroup1ItemIndex == kDateMode) {
     csv.Text(IsoDate(values.maturity));
   } else {
-    csv.Text(Unpadded(*result));
+    csv.NumberText(Unpadded(*result));
   }
   csv.Number(values.days);
   csv.Basis(basis);
@@ -353,10 +375,24 @@ void AppendPlainCsvRow(std::string& out, std::size_t row, const RunOutcome& outc
 
 }  // namespace
 
-void AppendCsvCell(std::string& out, std::string_view text) {
+CsvForm CsvFormFor(char delimiter) {
+  CsvForm form;
+  form.delimiter = delimiter;
+  const char separator = LocaleDecimalSeparator();
+  if (delimiter != ',' && separator != delimiter && separator != '"') form.decimal = separator;
+  return form;
+}
+
+std::string CsvHeader(CsvCells cells, const CsvForm& form) {
+  std::string header(CsvHeader(cells));
+  if (form.delimiter != ',') std::replace(header.begin(), header.end(), ',', form.delimiter);
+  return header;
+}
+
+void AppendCsvCell(std::string& out, std::string_view text, char delimiter) {
   bool plain = true;
   for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
       plain = false;
       break;
     }
@@ -374,18 +410,18 @@ void AppendCsvCell(std::string& out, std::string_view text) {
 }
 
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, int basis,
-                  CsvCells cells) {
-  AppendCsvRow(out, row, outcome, ValuesOf(outcome, basis), basis, cells);
+                  CsvCells cells, const CsvForm& form) {
+  AppendCsvRow(out, row, outcome, ValuesOf(outcome, basis), basis, cells, form);
 }
 
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
-                  const RunValues& values, int basis, CsvCells cells) {
+                  const RunValues& values, int basis, CsvCells cells, const CsvForm& form) {
   if (cells == CsvCells::kPlain) {
-    AppendPlainCsvRow(out, row, outcome, values, basis);
+    AppendPlainCsvRow(out, row, outcome, values, basis, form);
     return;
   }
   const CalculatorFields& fields = outcome.fields;
-  CsvRow csv(out, row);
+  CsvRow csv(out, row, form);
   csv.FieldTexts(fields);
   csv.Name(ModeName(fields.RadioGroup1ItemIndex));
   csv.Name(ReckoningName(fields.CheckBox2State));
@@ -464,7 +500,46 @@ std::string ConventionText(const QuotedBill& bill) {
   text += "  price     " + FixedText(bill.price, 6) + " per 100 of face value: " +
           (discount_rate ? "100 (1 - r T / " + b + "00)" : "100 / (1 + r T / " + b + "00)") +
           ", T = " + NumberText(bill.days) + "\n";
-  text += "  discount  " + NumberText(bill.discount) + " = 100 - price, into --discount\n";
+  text += "  discount  " + NumberText(bill.discount) + " = " +
+          (discount_rate ? "r T / " + b : "100 r T / (" + b + "00 + r T)") + ", into --discount\n";
+  return text;
+}
+
+std::string ConventionResultText(const RunOutcome& outcome, int basis) {
+  const CalculatorFields& fields = outcome.fields;
+  std::string text = fields.MaskEdit4 + "  the calculator's yield on the " +
+                     (fields.CheckBox2State == cbChecked ? "funds invested" : "face value") +
+                     ", % a year, actual/365\n";
+  const RunValues values = ValuesOf(outcome, basis);
+  if (!outcome.quoted || !values.discount || !values.days || !values.decimals || !values.today) {
+    return text;
+  }
+  const MarketConvention& convention = *outcome.quoted->convention;
+  const double discount = *values.discount;
+  const double days = *values.days;
+  const std::int32_t width = static_cast<std::int32_t>(fields.MaskEdit4.size());
+  const std::string name(convention.name);
+  const std::string b = std::to_string(convention.basis);
+  const auto line = [&](double rate, const std::string& meaning) {
+    text += FormatFixed(rate, width, *values.decimals);
+    text += "  ";
+    text += meaning;
+    text += '\n';
+  };
+  if (convention.quote == Quote::kDiscountRate) {
+    line(discount * convention.basis / days,
+         name + " discount rate, % a year, actual/" + b + ": D * " + b + " / T, the quote");
+  } else {
+    line(discount / (100 - discount) * convention.basis / days * 100,
+         name + (convention.basis == 360 ? " money-market yield" : " yield") +
+             ", % a year, actual/" + b + ": D / (100 - D) * " + b + " / T * 100, the quote");
+  }
+  if (convention.investment_rate) {
+    const InvestmentRate investment = InvestmentRateOfDiscount(discount, days, *values.today);
+    line(investment.rate,
+         name + " investment rate, % a year, y = " + std::to_string(investment.year) +
+             (investment.long_form ? ", long form" : "") + ": the Treasury's headline rate");
+  }
   return text;
 }
 

@@ -35,13 +35,25 @@ inline constexpr std::string_view kCsvHeader =
     "discount_rate,money_market_yield,bond_equivalent_yield,face_value_yield,invested_yield,"
     "option,error";
 
+// How CSV is written: the byte between the cells, and the decimal separator of the numbers that
+// the output writes itself (the figures, the days, the plain values; a field's text stays as the
+// field holds it). "," and "." unless --delimiter or a batch's input says otherwise.
+struct CsvForm {
+  char delimiter = ',';
+  char decimal = '.';
+};
+// The form of CSV separated by `delimiter` (",", ";" or a tab): beside "," the numbers have ".";
+// beside another delimiter, as the spreadsheets of the regions that use it write them, the
+// decimal separator in force (LocaleDecimalSeparator), unless that is the delimiter itself.
+CsvForm CsvFormFor(char delimiter);
+
 // Appends the CSV row of `outcome` (without the header), line feed included: the columns of
 // kCsvHeader, or of kPlainCsvHeader for plain cells.
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome, int basis,
-                  CsvCells cells = CsvCells::kFields);
+                  CsvCells cells = CsvCells::kFields, const CsvForm& form = {});
 // The same with the values of the run already read back (ValuesOf(outcome, basis)).
 void AppendCsvRow(std::string& out, std::size_t row, const RunOutcome& outcome,
-                  const RunValues& values, int basis, CsvCells cells);
+                  const RunValues& values, int basis, CsvCells cells, const CsvForm& form = {});
 // --cells plain: the same values without the window's padding (numbers as they read back,
 // today, maturity and a date result as ISO dates, the result field's text unpadded), the market's
 // convention and rate, the warnings (warnings.h) in one cell, and the field texts last.
@@ -52,12 +64,22 @@ inline constexpr std::string_view kPlainCsvHeader =
 inline std::string_view CsvHeader(CsvCells cells) {
   return cells == CsvCells::kPlain ? kPlainCsvHeader : kCsvHeader;
 }
+// The header line with `form`'s delimiter, without its line feed.
+std::string CsvHeader(CsvCells cells, const CsvForm& form);
 
 // Appends the JSON object of `outcome`, line feed included; with `with_warnings` (a batch's
 // lines) a "warnings" array of "option: message" texts before "error" when there are any, and
 // under a market convention its "convention" and "rate".
 void AppendJsonObject(std::string& out, const RunOutcome& outcome, int basis,
                       bool with_warnings = false);
+// The text output of a successful run under a market convention (the yield mode): the
+// calculator's result with the quantity it is, then the convention's own rates from the same
+// discount, each as the result field writes a number (its width and decimals):
+//      4.293  the calculator's yield on the funds invested, % a year, actual/365
+//      4.220  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote
+//      4.304  us-bill investment rate, % a year, y = 366: the Treasury's headline rate
+std::string ConventionResultText(const RunOutcome& outcome, int basis);
+
 // The --explain text of a successful run.
 std::string ExplainText(const RunOutcome& outcome, int basis);
 
@@ -66,7 +88,8 @@ std::string ExplainText(const RunOutcome& outcome, int basis);
 // value) and the error box's text.
 std::string ErrorLine(const RunOutcome& outcome);
 
-// Appends `text` as a CSV cell.
-void AppendCsvCell(std::string& out, std::string_view text);
+// Appends `text` as a CSV cell: quoted when it holds the delimiter, a double quote, a carriage
+// return or a line feed.
+void AppendCsvCell(std::string& out, std::string_view text, char delimiter = ',');
 
 }  // namespace discalc::cli

@@ -72,20 +72,8 @@ std::optional<DateValue> FieldDate(const DateField& field, const FilledDate& fil
   return ReadDate(field, settings, year);
 }
 
-// A discount or yield text as the calculator reads it: the double it keeps, nullopt when the text
-// does not convert or the value overflows a double.
-std::optional<double> ReadNumber(const std::string& text, char separator) {
-  Extended value = 0;
-  if (!TryParseFloatText(text, separator, value)) return std::nullopt;
-  // From half an ulp above the largest double on, a (finite) value rounds to infinity, which the
-  // calculator refuses as an overflow.
-  const double rounded = ext::unchecked::ToDouble(value);
-  if (std::isinf(rounded)) return std::nullopt;
-  return rounded;
-}
-
 std::optional<double> ReadInput(const std::string& text) {
-  return ReadNumber(text, LocaleDecimalSeparator());
+  return ReadFieldNumber(text, LocaleDecimalSeparator());
 }
 
 // The year of the program's clock, read once, when it is first needed.
@@ -420,10 +408,10 @@ RunValues ValuesOf(const RunOutcome& outcome, int basis) {
                      filled.format == settings.short_date_format;
   values.today = FieldDate(fields.MaskEdit2, filled.today, holds, settings, year);
   values.maturity = FieldDate(fields.MaskEdit3, filled.maturity, holds, settings, year);
-  values.discount = ReadNumber(
+  values.discount = ReadFieldNumber(
       fields.MaskEdit1, wrote_number && mode == kDiscountMode ? '.' : settings.decimal_separator);
-  values.yield = ReadNumber(fields.MaskEdit4,
-                            wrote_number && mode == kYieldMode ? '.' : settings.decimal_separator);
+  values.yield = ReadFieldNumber(
+      fields.MaskEdit4, wrote_number && mode == kYieldMode ? '.' : settings.decimal_separator);
   std::int32_t decimals = 0;
   if (TryParseIntegerText(fields.Edit1, decimals)) values.decimals = decimals;
   if (values.today && values.maturity) values.days = *values.maturity - *values.today;

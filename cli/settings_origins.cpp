@@ -42,17 +42,7 @@ std::string LocaleVariable(const char* category) {
 SettingsOrigins FindSettingsOrigins(const platform::LocaleItems& locale,
                                     const std::string& registry_file_path) {
   // The values that the file itself gives, without the locale's defaults beneath them.
-  platform::MemoryRegistry file_values;
-  {
-    // Read as the registry reads it: a FIFO or device in the file's place is refused at once
-    // (the registry has told of it), never waited on.
-    std::string contents;
-    std::string problem;
-    if (platform::ReadUserRegistryFile(registry_file_path, contents, problem)) {
-      std::ostringstream complaints;  // the calculation reports them
-      platform::ApplyRegistryFile(contents, registry_file_path, file_values, complaints);
-    }
-  }
+  const platform::MemoryRegistry file_values = platform::UserRegistryFileValues(registry_file_path);
   const std::string from_file = "the user registry file (" + registry_file_path + ")";
   const std::string from_time = "the locale (" + LocaleVariable("LC_TIME") + ")";
   const std::string from_numeric = "the locale (" + LocaleVariable("LC_NUMERIC") + ")";

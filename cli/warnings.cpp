@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "calc/warnings.h"
 #include "cli/number_output.h"
 #include "convert/date_value.h"
 
@@ -23,21 +24,27 @@ std::string IsoText(DateValue value) {
 std::vector<Warning> WarningsOf(const RunOutcome& outcome, const RunValues& values) {
   std::vector<Warning> warnings;
   if (outcome.failed) return warnings;
-  const bool negative_rates =
-      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate < 0;
-  if (values.days && *values.days <= 0 && values.today && values.maturity) {
-    warnings.push_back({"--maturity", IsoText(*values.maturity) + " is not after today, " +
-                                          IsoText(*values.today)});
-  }
-  if (values.discount && !(*values.discount > 0 && *values.discount < 100) &&
-      !(negative_rates && *values.discount <= 0)) {
-    warnings.push_back({"--discount", NumberText(*values.discount) + " is outside (0, 100)"});
-  }
-  if (values.yield && *values.yield < 0 && !negative_rates) {
-    warnings.push_back({"--yield", NumberText(*values.yield) + " is negative"});
-  }
-  if (values.decimals && (*values.decimals < 0 || *values.decimals > 18)) {
-    warnings.push_back({"--decimals", std::to_string(*values.decimals) + " is outside 0..18"});
+  WarningInputs inputs{values.today, values.maturity, values.discount, values.yield,
+                       values.decimals};
+  // A rate of 0 in such a market gives the discount 0, as a rate below it a discount below 0.
+  inputs.negative_rates =
+      outcome.quoted && outcome.quoted->convention->negative_rates && outcome.quoted->rate <= 0;
+  for (const ResultWarning& warning : discalc::WarningsOf(inputs)) {
+    switch (warning.kind) {
+      case WarningKind::kMaturityNotAfterToday:
+        warnings.push_back({"--maturity", IsoText(warning.maturity) + " is not after today, " +
+                                              IsoText(warning.today)});
+        break;
+      case WarningKind::kDiscountOutside:
+        warnings.push_back({"--discount", NumberText(warning.number) + " is outside (0, 100)"});
+        break;
+      case WarningKind::kNegativeYield:
+        warnings.push_back({"--yield", NumberText(warning.number) + " is negative"});
+        break;
+      case WarningKind::kDecimalsOutside:
+        warnings.push_back({"--decimals", std::to_string(warning.decimals) + " is outside 0..18"});
+        break;
+    }
   }
   return warnings;
 }

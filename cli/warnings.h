@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What is odd about a run that the calculator's rules allow: each a line on standard error that
-// leaves standard output and the exit status as they are, or with --strict an error (exit 1,
-// the option named), or in a batch the row's warning cell.
+// What is odd about a run that the calculator's rules allow, as calc/warnings.h decides for the
+// window too: each a line on standard error that leaves standard output and the exit status as
+// they are, or with --strict an error (exit 1, the option named), or in a batch the row's
+// warning cell.
 //
 //   --maturity  the maturity is not after today ("2025-01-01 is not after today, 2025-01-01")
 //   --discount  the discount lies outside (0, 100) percent of face value ("150 is outside (0,
@@ -11,7 +12,7 @@
 //
 // Each looks at the value the field shows after the run, whether the user typed it or the mode
 // computed it. Under a market whose bills trade below zero (--convention euro-bill), a discount
-// below 0 and a negative yield are what a negative rate gives, and no warning.
+// of 0 or below and a negative yield are what a rate of 0 or below gives, and no warning.
 #pragma once
 
 #include <string>

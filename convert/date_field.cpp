@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "convert/date_text.h"
+#include "convert/date_value.h"
 #include "convert/regional_settings.h"
+#include "convert/usable_settings.h"
+#include "platform/clock.h"
 
 namespace discalc {
 namespace {
@@ -67,6 +71,71 @@ std::string FitToTemplate(std::string_view text, char separator) {
   return out;
 }
 
+// The clipboard text without the blanks, tabs and line breaks that a copy takes along around it.
+std::string_view Trimmed(std::string_view text) noexcept {
+  constexpr std::string_view kAround = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kAround);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kAround) - first + 1);
+}
+
+// The value of `digits` when it holds `min_length` to `max_length` digits and nothing else.
+std::optional<int> Number(std::string_view digits, std::size_t min_length,
+                          std::size_t max_length) noexcept {
+  if (digits.size() < min_length || digits.size() > max_length) return std::nullopt;
+  int value = 0;
+  for (const char c : digits) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');  // at most four digits
+  }
+  return value;
+}
+
+// The date that `text` writes completely: day and month of one or two digits and a year of two
+// or four, in the order of the short date format with the date separator between, a two-digit
+// year standing for the current century; or an ISO 8601 date.
+std::optional<DateValue> CompleteDate(std::string_view text, const RegionalSettings& settings,
+                                      int current_year) noexcept {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (IsIsoDate(text)) {
+    year = *Number(text.substr(0, 4), 4, 4);
+    month = *Number(text.substr(5, 2), 2, 2);
+    day = *Number(text.substr(8, 2), 2, 2);
+  } else {
+    const char separator = settings.date_separator;
+    if (IsDigit(separator)) return std::nullopt;
+    std::string_view parts[3];
+    std::string_view rest = text;
+    for (int i = 0; i < 2; ++i) {
+      const std::size_t at = rest.find(separator);
+      if (at == std::string_view::npos) return std::nullopt;
+      parts[i] = rest.substr(0, at);
+      rest = rest.substr(at + 1);
+    }
+    parts[2] = rest;
+    int year_part = 2;
+    int month_part = 0;
+    int day_part = 1;
+    switch (DateTextOrder(settings.short_date_format)) {
+      case DateOrder::kDayMonthYear: day_part = 0, month_part = 1, year_part = 2; break;
+      case DateOrder::kMonthDayYear: month_part = 0, day_part = 1, year_part = 2; break;
+      case DateOrder::kYearMonthDay: year_part = 0, month_part = 1, day_part = 2; break;
+    }
+    const std::optional<int> y = Number(parts[year_part], 2, 4);
+    const std::optional<int> m = Number(parts[month_part], 1, 2);
+    const std::optional<int> d = Number(parts[day_part], 1, 2);
+    if (!y || parts[year_part].size() == 3 || !m || !d) return std::nullopt;
+    year = parts[year_part].size() == 2 ? current_year / 100 * 100 + *y : *y;
+    month = *m;
+    day = *d;
+  }
+  DateValue value = 0;
+  if (!TryEncodeDate(year, month, day, value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 DateField::DateField() : DateField(LocaleDateSeparator()) {}
@@ -91,6 +160,7 @@ std::array<char, DateField::kCells> DateField::TextCells(char separator) const n
 void DateField::SetText(std::string_view text) { SetText(text, LocaleDateSeparator()); }
 
 void DateField::SetText(std::string_view text, char separator) {
+  EndTyping();
   const std::string fitted = FitToTemplate(text, separator);
   if (fitted == shown_) return;
   Replace(fitted);
@@ -117,6 +187,7 @@ void DateField::Place(int cell) noexcept {
 }
 
 void DateField::Select(int start, int length) noexcept {
+  EndTyping();
   start = std::clamp(start, 0, kEnd);
   length = std::clamp(length, 1, kEnd);
   anchor_ = start;
@@ -124,6 +195,7 @@ void DateField::Select(int start, int length) noexcept {
 }
 
 void DateField::SelectAll() noexcept {
+  EndTyping();
   anchor_ = 0;
   active_ = kEnd - 1;
 }
@@ -140,7 +212,13 @@ void DateField::Beep() const {
   if (beep_) beep_();
 }
 
+void DateField::EndTyping() noexcept {
+  typed_cell_ = -1;
+  year_typed_ = false;
+}
+
 bool DateField::KeyDown(Key key, bool shift) {
+  EndTyping();
   const int start = SelStart();
   const int length = SelLength();
   const bool several = length > 1;
@@ -214,6 +292,9 @@ bool DateField::KeyDown(Key key, bool shift) {
 void DateField::KeyPress(char c) { KeyPress(c, LocaleDateSeparator()); }
 
 void DateField::KeyPress(char c, char separator) {
+  const int typed_before = typed_cell_;
+  const bool year_typed_before = year_typed_;
+  EndTyping();
   const int start = SelStart();
   const int length = SelLength();
   if (length == 1 && IsSeparatorCell(start)) {
@@ -223,11 +304,29 @@ void DateField::KeyPress(char c, char separator) {
   // Where typing goes: the selection's first digit cell, or kEnd past the last cell.
   const int cell = DigitCellFrom(start);
   if (IsDigit(c)) {
-    if (cell == kEnd) return;
+    if (cell == kEnd) {
+      if (!year_typed_before) return;
+      // The year part as the last two digits typed: "2028" typed into it gives "28".
+      shown_[kEnd - 2] = shown_[kEnd - 1];
+      shown_[kEnd - 1] = c;
+      modified_ = true;
+      typed_cell_ = kEnd - 1;
+      year_typed_ = true;
+      return;
+    }
     if (length > 1) BlankSelection();
     shown_[static_cast<std::size_t>(cell)] = c;
     modified_ = true;
     Place(NextDigitCell(cell));
+    typed_cell_ = cell;
+    year_typed_ = cell == kEnd - 1 && typed_before == kEnd - 2;
+    return;
+  }
+  if (c == separator && typed_before >= 0 && typed_before < kSecondSeparatorCell) {
+    if (IsSeparatorCell(typed_before + 1)) return;  // the part was full: its own separator
+    // One digit ends its part: the part's second cell is blanked.
+    shown_[static_cast<std::size_t>(typed_before + 1)] = ' ';
+    Place(typed_before + 3);
     return;
   }
   if (c == separator && cell < kFirstSeparatorCell) {
@@ -242,6 +341,7 @@ void DateField::KeyPress(char c, char separator) {
 }
 
 bool DateField::Escape() {
+  EndTyping();
   if (!modified_) return false;
   shown_ = saved_;
   modified_ = false;
@@ -256,6 +356,7 @@ std::optional<std::string> DateField::Copy() const {
 }
 
 std::optional<std::string> DateField::Cut() {
+  EndTyping();
   std::optional<std::string> text = Copy();
   if (!text) return text;
   const int start = SelStart();
@@ -268,9 +369,33 @@ std::optional<std::string> DateField::Cut() {
   return text;
 }
 
-void DateField::Paste(std::string_view clipboard) { Paste(clipboard, LocaleDateSeparator()); }
+void DateField::Paste(std::string_view clipboard) {
+  Paste(clipboard, CurrentSettings(), platform::ProgramClock().Now().year);
+}
+
+void DateField::Paste(std::string_view clipboard, const RegionalSettings& settings,
+                      int current_year) {
+  const char separator = settings.date_separator;
+  if (SelStart() == 0 && SelLength() == kCells) {
+    if (const std::optional<DateValue> date =
+            CompleteDate(Trimmed(clipboard), settings, current_year)) {
+      EndTyping();
+      const std::string fitted = FitToTemplate(FieldDateText(*date, settings), separator);
+      DateValue read_back = 0;
+      if (!TryParseDateText(fitted, settings, current_year, read_back) || read_back != *date) {
+        Beep();  // another century than the field's two-digit year stands for
+        return;
+      }
+      Replace(fitted);
+      Place(kEnd);
+      return;
+    }
+  }
+  Paste(clipboard, separator);
+}
 
 void DateField::Paste(std::string_view clipboard, char separator) {
+  EndTyping();
   BlankSelection();
   std::string text = shown_;
   int cell = SelStart();
@@ -290,10 +415,14 @@ void DateField::Paste(std::string_view clipboard, char separator) {
 }
 
 void DateField::FocusIn(FocusReason reason) {
+  EndTyping();
   saved_ = shown_;
   if (reason != FocusReason::kMouse) SelectAll();
 }
 
-void DateField::Click(int cell) noexcept { Place(std::clamp(cell, 0, kEnd)); }
+void DateField::Click(int cell) noexcept {
+  EndTyping();
+  Place(std::clamp(cell, 0, kEnd));
+}
 
 }  // namespace discalc

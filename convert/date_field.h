@@ -40,6 +40,23 @@
 // moves the cursor to the next digit cell. The date separator typed in the first or second part
 // jumps to the first cell of the next part. Every other character is refused with a beep.
 //
+// Typing a date as people write it. Three rules look at the digit typed right before, with no
+// other action in between (a key, a click, a selection, focus, a paste, an assignment, Escape,
+// EndTyping);
+// they keep a date typed with its separators, or with a four-digit year, the date it was:
+//   - The separator typed right after a digit filled the last cell of the first or second part
+//     (the cursor having moved on by itself) stands for that part's own separator: it changes
+//     nothing, does not beep, and leaves the cursor at the start of the next part.
+//   - The separator typed right after one digit went into the first cell of the first or second
+//     part ends that part with that one digit: the part's second cell is blanked ("2" and "/"
+//     give "2 ", which ParseDateText reads as 2) and the cursor goes to the next part.
+//   - Digits typed past the last cell right after the year part was filled by typing (its two
+//     cells one after the other) make the year part the last two digits typed: "2028" typed
+//     into the year part gives "28".
+// So with "/" and a field showing "01/05/27", Home and then "02/01/27" or "2/1/27" give
+// "02/01/27" and "2 /1 /27", and "02/01/2028" gives "02/01/28"; all selected, "02012028" gives
+// "02/01/28". In the last part the separator is still refused with a beep.
+//
 // Backspace with one cell selected blanks the previous digit cell and moves there (nothing in the
 // first cell); Delete blanks the selected digit cell. With several cells selected both blank the
 // selection's digit cells. Separator cells are never blanked.
@@ -51,7 +68,17 @@
 // digit or becomes blank for any other character, and what goes past the last cell is dropped.
 // The result replaces the text as a whole, so Escape cannot undo a paste.
 //
-// The plain forms read the program-wide date separator at the call; the others take it.
+// Pasting a date. A paste over the whole field (all eight cells selected) of a complete date, in
+// the short date format in force with a two- or a four-digit year or in ISO 8601, blanks and
+// surrounding line breaks aside, is assigned as that date: the field shows it as the program
+// writes a date (FieldDateText), replaces its text as a whole and puts the cursor past the last
+// cell. With "MM/dd/yy" and "/", "02/01/2028", "2/1/28" and "2028-02-01" give "02/01/28". A
+// date that the field cannot hold and read back as itself (a four-digit year outside the current
+// century, which the field's two-digit year does not stand for) is refused with a beep and
+// changes nothing. Any other paste is laid over the cells as above.
+//
+// The plain forms read the program-wide settings (and the program's clock, for the current
+// century) at the call; the others take them.
 #pragma once
 
 #include <array>
@@ -59,6 +86,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "convert/regional_settings.h"
 
 namespace discalc {
 
@@ -107,11 +136,16 @@ class DateField {
   void KeyPress(char c, char separator);
   // Restores the saved text when the changed flag is set; true when it did.
   bool Escape();
+  // Something the field does not take came between (a key of the window such as Enter, a copy,
+  // the focus leaving): the rules on typing a date no longer look at the digit typed before.
+  void EndTyping() noexcept;
 
   // The text for the clipboard, or nothing when no cell is selected.
   std::optional<std::string> Copy() const;
   std::optional<std::string> Cut();
   void Paste(std::string_view clipboard);
+  void Paste(std::string_view clipboard, const RegionalSettings& settings, int current_year);
+  // Lays the clipboard over the cells alone, a date or not.
   void Paste(std::string_view clipboard, char separator);
 
   void FocusIn(FocusReason reason);
@@ -131,6 +165,11 @@ class DateField {
   // cut at the end of the field; both are in [0, 8], and 8 stands past the last cell.
   int anchor_ = 0;
   int active_ = 0;
+  // What the action before was, for the rules on typing a date: the digit cell that a typed digit
+  // went into, or -1 after any other action; and whether the year part has been filled by typing
+  // its two cells one after the other (and digits typed on past it since).
+  int typed_cell_ = -1;
+  bool year_typed_ = false;
   std::function<void()> beep_;
 };
 

@@ -279,22 +279,6 @@ class Formatter {
   TextBuffer& out_;
 };
 
-// Field orders of a date text.
-enum class Order { kDayMonthYear, kMonthDayYear, kYearMonthDay };
-
-Order FieldOrder(std::string_view format) noexcept {
-  for (const char c : format) {
-    switch (platform::AsciiLower(c)) {
-      case 'd': return Order::kDayMonthYear;
-      case 'm': return Order::kMonthDayYear;
-      case 'y':
-      case 'e': return Order::kYearMonthDay;
-      default: break;
-    }
-  }
-  return Order::kMonthDayYear;
-}
-
 // `current_year()` is called only for a text whose year depends on it.
 template <typename CurrentYear>
 bool ParseDate(std::string_view text, const RegionalSettings& settings, CurrentYear current_year,
@@ -335,24 +319,24 @@ bool ParseDate(std::string_view text, const RegionalSettings& settings, CurrentY
   const bool three_numbers = read_separator();
   if (three_numbers && !read_number(n3)) return false;
 
-  const Order order = FieldOrder(format);
+  const DateOrder order = DateTextOrder(format);
   std::int64_t year = 0;
   int month = 0;
   int day = 0;
   if (three_numbers) {
     int short_year = 0;
     switch (order) {
-      case Order::kDayMonthYear:
+      case DateOrder::kDayMonthYear:
         day = n1;
         month = n2;
         short_year = n3;
         break;
-      case Order::kMonthDayYear:
+      case DateOrder::kMonthDayYear:
         month = n1;
         day = n2;
         short_year = n3;
         break;
-      case Order::kYearMonthDay:
+      case DateOrder::kYearMonthDay:
         short_year = n1;
         month = n2;
         day = n3;
@@ -363,7 +347,7 @@ bool ParseDate(std::string_view text, const RegionalSettings& settings, CurrentY
     if (year <= 99) year += 100 * (static_cast<std::int64_t>(current_year()) / 100);
   } else {
     year = current_year();
-    const bool day_first = order == Order::kDayMonthYear;
+    const bool day_first = order == DateOrder::kDayMonthYear;
     day = day_first ? n1 : n2;
     month = day_first ? n2 : n1;
   }
@@ -402,6 +386,27 @@ DateValue ParseDateText(std::string_view text, const RegionalSettings& settings,
     RaiseConvertError(kInvalidDateMessage, text);
   }
   return value;
+}
+
+DateOrder DateTextOrder(std::string_view format) noexcept {
+  for (const char c : format) {
+    switch (platform::AsciiLower(c)) {
+      case 'd': return DateOrder::kDayMonthYear;
+      case 'm': return DateOrder::kMonthDayYear;
+      case 'y':
+      case 'e': return DateOrder::kYearMonthDay;
+      default: break;
+    }
+  }
+  return DateOrder::kMonthDayYear;
+}
+
+bool IsIsoDate(std::string_view text) noexcept {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
 }
 
 DateValue ParseDateText(std::string_view text) {

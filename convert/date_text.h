@@ -82,4 +82,14 @@ DateValue ParseDateText(std::string_view text, const RegionalSettings& settings,
 bool TryParseDateText(std::string_view text, const RegionalSettings& settings, int current_year,
                       DateValue& value) noexcept;
 
+// The order in which ParseDateText reads a date's numbers under the short date format `format`:
+// its first d, m, y or e letter in any case ("dd.MM.yy" day first, "M/d/yy" and "" month first,
+// "yyyy.MM.dd." year first).
+enum class DateOrder { kDayMonthYear, kMonthDayYear, kYearMonthDay };
+DateOrder DateTextOrder(std::string_view format) noexcept;
+
+// True for an ISO 8601 date text: four digits, "-", two digits, "-", two digits ("2025-04-02").
+// Whether the date exists is not looked at.
+bool IsIsoDate(std::string_view text) noexcept;
+
 }  // namespace discalc

@@ -16,9 +16,15 @@ namespace {
 // All six faults masked, 64-bit precision control, round to nearest.
 constexpr std::uint16_t kCalcControlWord = 0x037F;
 
-// How many FlagScopes are open on this thread. Initial-exec: the libraries are linked into the
-// programs themselves, so the count is one load at a fixed offset from the thread pointer.
+// How many FlagScopes are open on this thread. Initial-exec where the libraries are linked into
+// the programs themselves: the count is one load at a fixed offset from the thread pointer. Code
+// built for a shared object as well (the Python module) takes the default model, which a module
+// loaded at run time needs, and which the linker turns into the same offset in the programs.
+#if defined(__PIC__) && !defined(__PIE__)
+thread_local int flag_scopes = 0;
+#else
 thread_local int flag_scopes __attribute__((tls_model("initial-exec"))) = 0;
+#endif
 
 // Each sequence: save the caller's control word, load ours, clear the sticky flags, run the
 // instruction, read the status word, clear the flags, restore the caller's control word; `clear`

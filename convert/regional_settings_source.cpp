@@ -80,7 +80,8 @@ RegionalSettings SettingsFrom(const platform::LocaleItems& locale,
 
   const RegionalSettings defaults;
   RegionalSettings settings;
-  std::string told;
+  // A text of the locale that could not be converted is empty, and takes the default below.
+  std::string told = locale.unconverted;
   std::string* told_to = notes != nullptr ? &told : nullptr;
   settings.decimal_separator =
       OneCharacter(item("sDecimal", locale.decimal_point), defaults.decimal_separator,

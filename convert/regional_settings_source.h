@@ -15,7 +15,8 @@
 // to the locale's. A short date format whose dates the date field cannot hold ("yyyy.MM.dd.",
 // "yyyy年MM月dd日") gives the numeric format in the same order ("yyyy/MM/dd"). A date format longer
 // than 255 characters gives its default too ("m/d/yy", "mmmm d, yyyy"). A month or day name that
-// the locale gives as empty text takes the English name.
+// the locale gives as empty text takes the English name, and so does one that could not be
+// converted into UTF-8 from the locale's codeset (platform/locale_items.h), told in the notes.
 #pragma once
 
 #include "convert/regional_settings.h"

@@ -66,25 +66,24 @@ bool DateFieldHoldsFormat(const RegionalSettings& settings, int current_year) {
 }
 
 std::string FallbackDateFormat(std::string_view format) {
-  // The first d, m, y or e letter decides, as in ParseDateText.
-  for (const char c : format) {
-    switch (c) {
-      case 'd':
-      case 'D': return "dd/MM/yyyy";
-      case 'm':
-      case 'M': return "MM/dd/yyyy";
-      case 'y':
-      case 'Y':
-      case 'e':
-      case 'E': return "yyyy/MM/dd";
-      default: break;
-    }
+  switch (DateTextOrder(format)) {
+    case DateOrder::kDayMonthYear: return "dd/MM/yyyy";
+    case DateOrder::kYearMonthDay: return "yyyy/MM/dd";
+    case DateOrder::kMonthDayYear: break;
   }
   return "MM/dd/yyyy";
 }
 
-std::string FieldDateText(DateValue value) {
-  const RegionalSettings& settings = CurrentSettings();
+std::string FieldDateFormat(std::string_view format) {
+  // The fallback's parts with the year's last two digits, which the field keeps.
+  std::string field_format = FallbackDateFormat(format);
+  field_format.erase(field_format.find("yyyy"), 2);
+  return field_format;
+}
+
+std::string FieldDateText(DateValue value) { return FieldDateText(value, CurrentSettings()); }
+
+std::string FieldDateText(DateValue value, const RegionalSettings& settings) {
   // The format is tried in the century of the date itself: the test does not depend on the
   // clock (which the caller reads once for all its dates), and every century tries alike.
   DecodedDate decoded;

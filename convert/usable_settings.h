@@ -40,11 +40,17 @@ bool DateFieldHoldsFormat(const RegionalSettings& settings, int current_year);
 
 // The numeric format in the order in which ParseDateText reads `format`.
 std::string FallbackDateFormat(std::string_view format);
+// The form the date field itself takes under `format`: two digits for each part, in the order in
+// which ParseDateText reads `format`, the year's last two ("/" prints the date separator):
+//   FieldDateFormat("dd.MM.yyyy") == "dd/MM/yy"   FieldDateFormat("M/d/yy") == "MM/dd/yy"
+//   FieldDateFormat("yyyy.MM.dd.") == "yy/MM/dd"
+std::string FieldDateFormat(std::string_view format);
 
 // The text that the program writes into a date field for `value`: FormatDateText in the settings
 // in force when the field holds that format's dates, else in FallbackDateFormat. The test of the
 // format is kept for the settings it was made for, so a batch of dates pays for it once.
 std::string FieldDateText(DateValue value);
+std::string FieldDateText(DateValue value, const RegionalSettings& settings);
 
 // The settings made usable: an unusable decimal separator becomes `decimal_fallback` (or "." if
 // that is unusable too), an unusable date separator "/". Each change is told in `notes`, and so

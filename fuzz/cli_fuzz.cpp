@@ -144,7 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const cli::CliOptions& options = command_line.options;
   const bool json = options.json || options.format == cli::OutputFormat::kJson;
-  const std::string header = std::string(cli::CsvHeader(options.cells)) + "\n";
+  // The header with the delimiter given, or for a batch the one its input's header line uses.
+  const char delimiter = options.delimiter.value_or(',');
+  const auto header_with = [&options](char with) {
+    return cli::CsvHeader(options.cells, cli::CsvFormFor(with)) + "\n";
+  };
+  const std::string header = header_with(delimiter);
   // Nothing but warning lines.
   const auto only_warnings = [](std::string_view text) {
     while (!text.empty()) {
@@ -160,8 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.batch) {
     Check(status != cli::kExitUsage || out_text.empty(), "a refused batch wrote rows", detail);
     if (status == cli::kExitUsage) return 0;
-    Check(json || std::string_view(out_text).starts_with(header), "a batch without its header",
-          detail);
+    const bool has_header = options.delimiter
+                                ? std::string_view(out_text).starts_with(header)
+                                : std::string_view(out_text).starts_with(header_with(',')) ||
+                                      std::string_view(out_text).starts_with(header_with(';')) ||
+                                      std::string_view(out_text).starts_with(header_with('\t'));
+    Check(json || has_header, "a batch without its header", detail);
     Check((status == cli::kExitFailure) == (err_text.find("rows failed") != std::string::npos),
           "a batch whose exit status and report disagree", detail);
     if (json) {
@@ -202,16 +211,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a failure whose JSON line does not describe it", detail);
     }
   } else if (options.format == cli::OutputFormat::kCsv) {
-    Check(only_warnings(err_text) && std::string_view(out_text).starts_with(header + "1,"),
+    Check(only_warnings(err_text) &&
+              std::string_view(out_text).starts_with(header + "1" + std::string(1, delimiter)),
           "a CSV run without its header and row", detail);
   } else if (status == cli::kExitSuccess && options.explain) {
     Check(only_warnings(err_text) && (std::string_view(out_text).starts_with("Fields:\n") ||
                                       std::string_view(out_text).starts_with("Convention: ")),
           "--explain that printed no fields", detail);
   } else if (status == cli::kExitSuccess) {
-    Check(only_warnings(err_text) && Lines(out_text) <= 1 &&
+    // Under a market's convention the yield comes with the market's own rates, a line each.
+    const bool quoted = options.convention != nullptr &&
+                        options.convention->quote != Quote::kCalculator &&
+                        options.mode == kYieldMode;
+    Check(only_warnings(err_text) && Lines(out_text) <= (quoted ? 3u : 1u) &&
               (out_text.empty() || out_text.back() == '\n'),
-          "a success that printed other than at most one line", detail);
+          "a success that printed other than its result's lines", detail);
     Check(out_text.empty() == (options.mode < 0 || options.mode > 2),
           "a success that printed no result, or one for no mode", detail);
   } else {

@@ -3,12 +3,15 @@
 // assignments and separator changes.
 //
 // Input: the first byte is the date separator; then one action after another:
-//   T<text>\n  assign the text          P<text>\n  paste the text
+//   T<text>\n  assign the text          P<text>\n  paste the text, laid over the cells
+//   V<f><text>\n  paste the text, a complete date assigned, under the short date format f % 4
+//                of "dd.MM.yy", "M/d/yy", "yyyy.MM.dd.", "d MMMM yyyy" and the year 2025
 //   k<c>       type the character c     L R H E U D B X Q   Left, Right, Home, End, Up, Down,
 //   +<key>     the key with Shift                          Backspace, Delete, Escape (as keys)
 //   s<a><b>    select b cells from a (signed bytes)        a   select all
 //   c<a>       click cell a (a signed byte)                f<r> focus (r % 3: keyboard, window,
 //   mouse) x          cut      y   copy      e   Escape()          /<c>  the separator becomes c
+//   z          EndTyping() (a key the window takes)
 //   any other byte is typed as a character.
 //
 // After every action: eight cells shown; the text read is eight characters with the separator in
@@ -18,7 +21,11 @@
 // appended when absent, kept to its last two characters or padded with blanks in front). An
 // assignment that changes the text, a paste and a restoring Escape clear the changed flag and
 // make the shown text the saved one; only typing, deleting and cutting set it. A refused
-// character beeps and changes nothing; a digit typed on one selected digit cell goes into it;
+// character beeps and changes nothing; a typed separator changes no cell but blank the second
+// cell of the first or second part; a digit typed past the last cell changes nothing or moves
+// the year's last digit to its first cell and takes its place; a digit typed on one selected
+// digit cell goes into it; a paste that may assign a date either replaces the text as a whole or
+// beeps and changes nothing, and a date it assigns reads back;
 // from such a cursor Left, Right, Home, End, Backspace and Delete go and blank as the field's
 // rules say; Copy gives the selected cells as shown.
 #include <cstdint>
@@ -158,6 +165,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a paste that did not replace the text as a whole", name);
         break;
       }
+      case 'V': {
+        // clang-format off
+        static const char* const kFormats[] = {"dd.MM.yy", "M/d/yy", "yyyy.MM.dd.", "d MMMM yyyy"};
+        // clang-format on
+        RegionalSettings settings;
+        settings.short_date_format = kFormats[in.Byte() % 4];
+        settings.date_separator = separator;
+        const std::string clip = in.Line();
+        name += clip;
+        const bool whole = field.SelStart() == 0 && field.SelLength() == 8;
+        fuzz::Call("Paste", [&] { field.Paste(clip, settings, 2025); });
+        if (beeps != beeps_before) {
+          Check(whole && field.Shown() == before && field.Modified() == modified_before,
+                "a refused paste that changed the field, or was not over the whole field", name);
+        } else {
+          replaced_whole = true;
+          Check(!field.Modified() && field.SavedText() == field.Shown(),
+                "a paste that did not replace the text as a whole", name);
+        }
+        break;
+      }
       case '+':
       case 'L':
       case 'R':
@@ -237,6 +265,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 'a': fuzz::Call("SelectAll", [&] { field.SelectAll(); }); break;
+      case 'z':
+        fuzz::Call("EndTyping", [&] { field.EndTyping(); });
+        Check(field.Shown() == before && field.Modified() == modified_before,
+              "the end of typing changed the field", name);
+        break;
       case 'c': {
         const int cell = static_cast<std::int8_t>(in.Byte());
         fuzz::Call("Click", [&] { field.Click(cell); });
@@ -288,6 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char c = action == 'k' ? in.Char() : action;
         name = std::string("typed ") + c;
         const int cursor = field.SelLength() == 1 ? field.SelStart() : -1;
+        const bool past_end = field.SelStart() == 8;
         fuzz::Call("KeyPress", [&] { field.KeyPress(c, separator); });
         if (c >= '0' && c <= '9' && c != separator && cursor >= 0 && !IsSeparatorCell(cursor)) {
           Check(field.Shown()[static_cast<std::size_t>(cursor)] == c,
@@ -299,8 +333,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a refused character changed the field", name);
         }
         if (field.Shown() != before) {
-          Check(c >= '0' && c <= '9', "a character other than a digit typed into the field", name);
           Check(field.Modified(), "typing did not set the changed flag", name);
+          int changed = -1;
+          for (int i = 0; i < 8; ++i) {
+            if (field.Shown()[static_cast<std::size_t>(i)] != before[static_cast<std::size_t>(i)]) {
+              changed = changed < 0 ? i : 8;  // 8: several
+            }
+          }
+          if (c == separator && (c < '0' || c > '9')) {
+            Check((changed == 1 || changed == 4) &&
+                      field.Shown()[static_cast<std::size_t>(changed)] == ' ',
+                  "a typed separator changed more than a part's second cell to a blank", name);
+          } else {
+            Check(c >= '0' && c <= '9', "a character other than a digit typed into the field",
+                  name);
+          }
+          if (past_end) {
+            Check(field.Shown().compare(0, 6, before, 0, 6) == 0 && field.Shown()[6] == before[7] &&
+                      field.Shown()[7] == c && field.SelStart() == 8,
+                  "a digit typed past the last cell did other than take the year's last place",
+                  name);
+          }
         }
         break;
       }

@@ -36,12 +36,17 @@
 //                    copied, 2 cleared (the question answered Yes when r is odd), 3 exported to
 //                    a file, 4 closed, 5 row r selected
 //   p<b><d1><d2>     the date picker: b % 4: 0 opened on MaskEdit2, 1 on MaskEdit3, 2 the day
-//                    d1 d2 days (signed) from the one shown chosen, 3 closed with Escape
+//                    d1 d2 days (signed) from the one shown chosen, 3 closed with Escape; an
+//                    open calendar is closed before another opens, as the click that reaches
+//                    the other field closes it
 //   x                the result copied (the menu's "copy the result")
+//   Q<b>...          the market quote: b % 4: 0 opened (Ctrl+Shift+M's action), 1 its rate set to
+//                    a Text, 2 Apply (which types the discount into MaskEdit1), 3 closed
 //   any other byte   typed as its Latin-1 character (digits, '.', ',', '/', '-', ' ', ...)
 //
 // Checked after every event: no sanitizer finding, no hang, no exit but Exit; the x87 control
-// word as before and no unmasked fault flag pending; in each date field the line edit shows
+// word as before and no unmasked fault flag pending; the keyboard focus on a control that is
+// shown; in each date field the line edit shows
 // exactly the model's eight cells, the digit cells digits or blanks but for what an assignment
 // put there, the separator cells changed only to the separator in force and only by an
 // assignment or a paste, the text read eight characters with the separator in force, and the line
@@ -52,10 +57,10 @@
 // calculation since it was last cleared and no more than its bound; no figures are shown once a
 // field has changed after the calculation that gave them; the window
 // is hidden only by Exit, and always by it. Keys that reach a control of the active window are
-// routed as the window routes them: Escape exits unless a date field has something to restore (then
-// it restores), Enter runs Calculate, or Exit from Button2, and with Shift, Ctrl or Alt neither key
-// clicks a button. DISCALC_FUZZ_VERBOSE=1 prints every event with the fields after it, for whoever
-// writes seeds.
+// routed as the window routes them: Escape exits unless a date field has something to restore, or
+// the discount field the text it had before the market quote's Apply (then it restores), Enter runs
+// Calculate, or Exit from Button2, and with Shift, Ctrl or Alt neither key clicks a button.
+// DISCALC_FUZZ_VERBOSE=1 prints every event with the fields after it, for whoever writes seeds.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -83,6 +88,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +102,7 @@
 #include "main_form/date_picker.h"
 #include "main_form/form_extras.h"
 #include "main_form/history_window.h"
+#include "main_form/quote_window.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
 #include "platform/clock.h"
@@ -326,6 +333,16 @@ void Settle() {
 void Activate(QWidget* window) {
   window->activateWindow();
   for (int i = 0; i < 20 && QApplication::activeWindow() != window; ++i) Settle();
+  // After a calendar opened from a context menu closes, the offscreen platform keeps the window
+  // as its focus window but tells no window active, and asks for no activation of a window it
+  // has as the focus window already: the keyboard focus stays on the closed calendar, while the
+  // keys reach the window's own focus widget. A window manager gives the window the focus again
+  // (as X11 does), and with it the keyboard to the control that had it.
+  if (QApplication::activeWindow() != window &&
+      QGuiApplication::focusWindow() == window->windowHandle()) {
+    QApplication::setActiveWindow(window);
+    Settle();
+  }
 }
 
 // The state of the window that the checks compare before and after an event.
@@ -337,6 +354,8 @@ struct Snapshot {
   QWidget* focus = nullptr;
   bool activated = false;
   bool popup = false;  // a menu or a calendar is open: it takes the keys
+  // What Escape in MaskEdit1 would put back after the market quote's Apply.
+  std::optional<QString> discount_restore;
 };
 
 std::array<DateFieldEdit*, 2> DateFields(const TForm1& form) {
@@ -562,6 +581,11 @@ void CheckRouting(const TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifie
             log.name);
       Check(date->Model().Shown() == before.date_saved[i] && !date->Model().Modified(),
             "Escape did not restore the date field's saved text", log.name);
+    } else if (plain && focus == form.MaskEdit1 && before.discount_restore) {
+      Check(log.button2 == 0 && form.isVisible(), "Escape ended the program over a quote to undo",
+            log.name);
+      Check(form.MaskEdit1->text() == *before.discount_restore && !form.MaskEdit1->isModified(),
+            "Escape did not put back the discount field's text from before the quote", log.name);
     } else if (plain) {
       Check(log.button2 == 1, "Escape did not click Exit", log.name);
     } else {
@@ -584,13 +608,15 @@ void CheckRouting(const TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifie
 void Verbose(const TForm1& form, const EventLog& log) {
   if (!run->verbose) return;
   QWidget* focus = QApplication::focusWidget();
-  std::fprintf(stderr, "  %-24s 2\"%s\" 3\"%s\" e1\"%s\" m1\"%s\" m4\"%s\" focus %s%s%s%s\n",
+  const QWidget* popup = QApplication::activePopupWidget();
+  std::fprintf(stderr, "  %-24s 2\"%s\" 3\"%s\" e1\"%s\" m1\"%s\" m4\"%s\" focus %s%s%s%s%s%s\n",
                discalc::fuzz::Printable(log.name).c_str(), form.MaskEdit2->Model().Shown().c_str(),
                form.MaskEdit3->Model().Shown().c_str(), form.Edit1->text().toUtf8().constData(),
                form.MaskEdit1->text().toUtf8().constData(),
                form.MaskEdit4->text().toUtf8().constData(),
                focus ? focus->objectName().toUtf8().constData() : "-", log.boxes ? " box" : "",
-               log.menus ? " menu" : "", form.isVisible() ? "" : " closed");
+               log.menus ? " menu" : "", form.isVisible() ? "" : " closed", popup ? " popup " : "",
+               popup ? popup->objectName().toUtf8().constData() : "");
 }
 
 std::string RegistryString(std::string_view text) {
@@ -794,6 +820,10 @@ void Picker(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
   switch (what) {
     case 0:
     case 1:
+      // A user reaches the other field (or this one) only after closing an open calendar: a
+      // click elsewhere or Escape closes it first, as a popup closes, so that never two are open.
+      if (open) open->Calendar()->window()->close();
+      Settle();
       log.mouse_target = what == 0 ? static_cast<QWidget*>(form.MaskEdit2) : form.MaskEdit3;
       extras.Picker(what).Open();
       break;
@@ -808,6 +838,27 @@ void Picker(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
       if (QWidget* popup = QApplication::activePopupWidget()) {
         QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
       }
+      break;
+  }
+}
+
+void Quote(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
+  const int what = in.Byte() % 4;
+  log.name = "quote " + std::to_string(what);
+  discalc::form::QuoteWindow* window = extras.QuoteWindowIfOpen();
+  switch (what) {
+    case 0: extras.QuoteAction()->trigger(); break;
+    case 1: {
+      const std::string rate = in.Text(64);
+      if (window) window->Rate()->setText(QString::fromLatin1(rate.data(), qsizetype(rate.size())));
+      break;
+    }
+    case 2:
+      log.mouse_target = form.MaskEdit1;
+      if (window) window->Apply();
+      break;
+    default:
+      if (window) window->close();
       break;
   }
 }
@@ -856,7 +907,10 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
   QObject::connect(form.Button2, &QPushButton::clicked, &form, [&log] { ++log.button2; });
 
   for (int events = 0; !in.Done() && events < kMaxEvents; ++events) {
-    const Snapshot before = Take(form);
+    Snapshot before = Take(form);
+    if (const discalc::form::QuoteWindow* quote = extras.QuoteWindowIfOpen()) {
+      before.discount_restore = quote->DiscountToRestore();
+    }
     log = EventLog{};
     const int boxes_before = run->boxes;
     const int menus_before = run->menus;
@@ -910,6 +964,7 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
         break;
       case 'h': History(extras, in, log); break;
       case 'p': Picker(form, extras, in, log); break;
+      case 'Q': Quote(form, extras, in, log); break;
       case 'x':
         log.name = "copy the result";
         extras.CopyResultAction()->trigger();
@@ -928,6 +983,11 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
     if (!QApplication::activeWindow() && form.isVisible() && form.Activated() &&
         !run->other_active) {
       Activate(&form);
+    }
+    // However a calendar, menu or box closed, the keyboard is on a control the user can see.
+    if (const QWidget* focus = QApplication::focusWidget()) {
+      Check(focus->isVisible(), "the keyboard focus left on a hidden control",
+            focus->objectName().toStdString() + " after " + log.name);
     }
     log.boxes = run->boxes - boxes_before;
     log.menus = run->menus - menus_before;

@@ -5,6 +5,9 @@
 #include <QtGlobal>
 #include <array>
 #include <string_view>
+#include <utility>
+
+#include "main_form/window_facts.h"
 
 #ifndef DISCALC_VERSION
 #define DISCALC_VERSION "unknown"
@@ -87,31 +90,49 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: discalc [Qt options]\n"
-         "       discalc -h|--help|--version\n"
-         "\n"
-         "The window of the calculator for short-term discount securities: of the discount,\n"
-         "the annual yield and the maturity date, type two and today's date, choose the one\n"
-         "wanted, and press Enter. F1 in the window opens its help; man discalc describes it,\n"
-         "and discalc-cli runs the same calculation for scripts.\n"
-         "\n"
-         "Options:\n"
-         "  -h, --help          print this help and exit\n"
-         "  --version           print the version, the licence and the Qt version and exit\n"
-         "\n"
-         "Qt's own options go on to Qt, among them:\n"
-         "  -platform NAME      the Qt platform plugin (xcb, wayland, offscreen, ...)\n"
-         "  -display DISPLAY    the X display (with the xcb platform)\n"
-         "  -style NAME         the widget style (Fusion, Windows)\n"
-         "  -reverse            right-to-left layout\n"
-         "\n"
-         "The interface is in English when the first of the user's interface languages\n"
-         "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is English, in Russian otherwise. Dates and\n"
-         "numbers follow the locale (LC_TIME, LC_NUMERIC), overridden by the user registry\n"
-         "file $XDG_CONFIG_HOME/discalc/user.reg (by default ~/.config/discalc/user.reg).\n"
-         "\n"
-         "Exit status: 0 when the window was closed, 1 when it could not be shown or built,\n"
-         "2 for a mistake on the command line.\n";
+  std::string text =
+      "Usage: discalc [Qt options]\n"
+      "       discalc -h|--help|--version\n"
+      "\n"
+      "The window of the calculator for short-term discount securities: of the discount,\n"
+      "the annual yield and the maturity date, type two and today's date, choose the one\n"
+      "wanted, and press Enter. F1 in the window opens its help; man discalc describes it,\n"
+      "and discalc-cli runs the same calculation for scripts.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help          print this help and exit\n"
+      "  --version           print the version, the licence and the Qt version and exit\n"
+      "\n"
+      "Qt's own options go on to Qt, among them:\n"
+      "  -platform NAME      the Qt platform plugin (xcb, wayland, offscreen, ...)\n"
+      "  -display DISPLAY    the X display (with the xcb platform)\n"
+      "  -style NAME         the widget style (Fusion, Windows)\n"
+      "  -reverse            right-to-left layout\n"
+      "\n"
+      "Keys in the window, besides the form's Enter, Escape, Tab, Shift+Tab and arrow keys:\n"
+      "  F1                the help\n"
+      "  Ctrl+Shift+C      copy the last result\n"
+      "  Ctrl+H            the history of calculations\n"
+      "  Ctrl+Shift+M      the market quote\n"
+      "  Alt+Down          a calendar, in a date field\n"
+      "\n"
+      "The interface is in English when the first of the user's interface languages\n"
+      "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is English, in Russian otherwise. Dates and\n"
+      "numbers follow the locale (LC_TIME, LC_NUMERIC) where the user registry file does\n"
+      "not override them.\n"
+      "\n"
+      "Files:\n";
+  for (const auto& [file, what] :
+       {std::pair{kUserRegistryFile, "the user registry file, only read"},
+        std::pair{kHistoryFile, "the history of calculations"}}) {
+    text += std::string("  ") + file.path + "\n      " + what + " (by default " + file.by_default +
+            ")\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 when the window was closed, 1 when it could not be shown or built,\n"
+      "2 for a mistake on the command line.\n";
+  return text;
 }
 
 std::string VersionText() {

@@ -12,6 +12,7 @@
 #include "convert/date_field.h"
 #include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/usable_settings.h"
 #include "main_form/date_field_edit.h"
 
 namespace discalc::form {
@@ -25,12 +26,13 @@ int YearOf(DateValue value) {
   return TryDecodeDate(value, date) ? date.year : 0;
 }
 
-// True when `value` written in the format in force, fitted into a field and read back gives the
-// same day.
+// True when `value` written as the program writes a date into a field (in the format in force,
+// or its numeric fallback where the field cannot hold that format's dates), fitted into a field
+// and read back gives the same day.
 bool FieldExpresses(DateValue value, int current_year) {
   std::string text;
   try {
-    text = FormatDateText(value);
+    text = FieldDateText(value);
   } catch (...) {
     return false;
   }
@@ -140,10 +142,10 @@ void DatePicker::Choose(const QDate& date) {
       date > calendar_->maximumDate()) {
     return;
   }
-  // The date's cells as the field would show the date written in the format in force...
+  // The date's cells as the field would show the date as the program writes it there...
   DateField fitted(LocaleDateSeparator());
   try {
-    fitted.SetText(FormatDateText(FromQDate(date)));
+    fitted.SetText(FieldDateText(FromQDate(date)));
   } catch (...) {
     return;
   }
@@ -160,6 +162,9 @@ void DatePicker::Choose(const QDate& date) {
       model.KeyDown(DateField::Key::kRight);
     }
   }
+  // The cursor stands past the last cell already; the picker's typing ends here, so that a digit
+  // typed next does not count as typed on into the year.
+  model.KeyDown(DateField::Key::kEnd);
   field_->SetModel(model);
 }
 

@@ -4,15 +4,16 @@
 // holds none.
 //
 // Choosing a day (a click, or Enter on the day that the arrow keys and Page Up/Down reach) writes
-// it into the field as typing its digits would: the cells get the date in the short date format
-// in force, the changed flag is set and the saved text stays, so Escape in the field then puts
-// back what it held before, as after typing. Escape in the calendar, or a click elsewhere,
-// closes it and leaves the field as it was.
+// it into the field as typing its digits would: the cells get the date as the program writes a
+// date into a field (FieldDateText: the short date format in force, or its numeric fallback
+// where the field cannot hold that format's dates, "dd-MMM-yy" or "d MMMM yyyy" say), so every
+// field reads the chosen day back as that day; the changed flag is set and the saved text stays, so
+// Escape in the field then puts back what it held before, as after typing. Escape in the calendar,
+// or a click elsewhere, closes it and leaves the field as it was.
 //
-// The weeks start on the locale's first day. The days offered are those the date format can
-// express: the field keeps two digits of the year, which stand for the current century, so a
-// calendar of the current century (of the current year when the format has no year; of today
-// alone when it cannot express even that).
+// The weeks start on the locale's first day. The days offered are those the field can express
+// so: it keeps two digits of the year, which stand for the current century, so a calendar of the
+// current century (of the current year, or of today alone, should even that not read back).
 //
 // The calendar is made when it first opens. It adds nothing to the form but an event filter on
 // the field, for Alt+Down, which no control of the form uses: with Alt held the arrow keys move

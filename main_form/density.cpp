@@ -2,6 +2,7 @@
 
 #include "main_form/density.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace discalc::form {
@@ -56,7 +57,10 @@ FittedForm FitToDensity(int pixels_per_inch, int text_height) {
     const ControlDefinition& c = kControls[i];
     Rect& r = fitted.controls[i];
     r.left = MulDivRound(c.left, n, design_n);
-    r.top = MulDivRound(c.top, n, design_n);
+    // Label1 and RadioGroup1 start a pixel above the client area, and no more: scaled, that
+    // pixel would grow to two from N = 24 on (168 dpi), cutting off the top of their captions.
+    // The lower edge stays where the scaling puts it.
+    r.top = std::max(MulDivRound(c.top, n, design_n), std::min(c.top, 0));
     r.width = MulDivRound(c.left + c.width, n, design_n) - r.left;
     r.height = MulDivRound(c.top + c.height, n, design_n) - r.top;
   }

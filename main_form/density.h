@@ -10,7 +10,9 @@
 //   4. otherwise every control scales by N / 16: left' = Left * N / 16, width' = (Left + Width)
 //      * N / 16 - left', the same for top and height; a control's own font scales through its
 //      point size, points = -height * 72 / P, points' = points * N / 16, height' = -points' * P /
-//      72;
+//      72; a control that the form starts above the client area (Label1 and RadioGroup1, at -1)
+//      starts no further above it than the form has it: top' = max(top', top), its lower edge
+//      where the scaling puts it (at 168 dpi, N = 24, -1 * 24 / 16 would round to -2);
 //   5. the client area becomes 416 * N / 16 by 238 * N / 16; the screen position stays.
 //
 // Every product is rounded to the nearest integer, halves away from zero. Worked example, P = 96

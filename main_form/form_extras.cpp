@@ -9,8 +9,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "calc/result_figures.h"
@@ -18,6 +16,7 @@
 #include "convert/regional_settings.h"
 #include "main_form/date_picker.h"
 #include "main_form/history_window.h"
+#include "main_form/quote_window.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
 #include "platform/clock.h"
@@ -25,52 +24,12 @@
 namespace discalc::form {
 namespace {
 
-std::string IsoDate(DateValue value) {
-  DecodedDate date;
-  if (!TryDecodeDate(value, date) || date.day_number <= 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
-// The shortest text that reads back as `value`; "" for a figure without meaning.
-std::string NumberCell(double value) {
-  if (!std::isfinite(value)) return {};
-  char buffer[32];
-  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end.ptr);
-}
-
 std::string Now() {
   const platform::LocalDateTime now = platform::ProgramClock().Now();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
                 now.hour, now.minute, now.second);
   return text;
-}
-
-HistoryRow RowOf(const CalculatorFields& fields, const ResultFigures& result) {
-  using C = HistoryColumn;
-  HistoryRow row;
-  row[C::kWhen] = Now();
-  row[C::kMode] = result.mode == kYieldMode      ? "yield"
-                  : result.mode == kDiscountMode ? "discount"
-                                                 : "date";
-  row[C::kReckoning] = result.invested ? "invested" : "face";
-  row[C::kMaskEdit2] = fields.MaskEdit2.Text();
-  row[C::kMaskEdit3] = fields.MaskEdit3.Text();
-  row[C::kMaskEdit1] = fields.MaskEdit1;
-  row[C::kMaskEdit4] = fields.MaskEdit4;
-  row[C::kEdit1] = fields.Edit1;
-  row[C::kToday] = IsoDate(result.today);
-  row[C::kMaturity] = IsoDate(result.maturity);
-  row[C::kDays] = NumberCell(result.days);
-  row[C::kPrice] = NumberCell(result.figures.price);
-  row[C::kOtherReckoningYield] = NumberCell(result.OtherReckoningYield());
-  row[C::kDiscountRate] = NumberCell(result.figures.discount_rate);
-  row[C::kMoneyMarketYield] = NumberCell(result.figures.money_market_yield);
-  row[C::kInvestmentRate] = NumberCell(result.figures.bond_equivalent_yield);
-  return row;
 }
 
 // The number of a result field without its padding, with the decimal separator in force.
@@ -101,8 +60,14 @@ FormExtras::FormExtras(TForm1& form, std::string history_path)
   history_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   history_->setShortcutContext(Qt::WindowShortcut);
   connect(history_, &QAction::triggered, this, &FormExtras::OpenHistory);
+  quote_ = new QAction(tr("Котировка..."), this);
+  quote_->setObjectName(QStringLiteral("ShowQuote"));
+  quote_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  quote_->setShortcutContext(Qt::WindowShortcut);
+  connect(quote_, &QAction::triggered, this, &FormExtras::OpenQuote);
   form_.addAction(copy_result_);
   form_.addAction(history_);
+  form_.addAction(quote_);
 
   connect(&form_, &TForm1::Calculated, this, &FormExtras::OnCalculated);
   connect(form_.CheckBox1, &QCheckBox::clicked, this, &FormExtras::FollowStayOnTop);
@@ -131,7 +96,15 @@ void FormExtras::OnCalculated(const CalculatorFields& fields) {
       break;
   }
   copy_result_->setEnabled(true);
-  store_.Add(RowOf(fields, *result));
+  HistoryRow row = HistoryRowOf(fields, *result, Now());
+  // A discount that the market quote's Apply typed: its convention and rate beside the fields.
+  if (quote_window_ && result->mode != kDiscountMode) {
+    if (const auto quote = quote_window_->QuoteOfDiscount(fields.MaskEdit1)) {
+      row[HistoryColumn::kConvention] = quote->convention;
+      row[HistoryColumn::kRate] = quote->rate;
+    }
+  }
+  store_.Add(row);
   if (store_.Problem().kind != HistoryProblem::kNone) {
     std::fprintf(stderr, "discalc: history %s: %s%s\n", store_.Problem().path.c_str(),
                  store_.Problem().kind == HistoryProblem::kSetAside ? "set aside as " : "",
@@ -155,8 +128,17 @@ void FormExtras::OpenHistory() {
   window_->Open();
 }
 
+void FormExtras::OpenQuote() {
+  if (!quote_window_) {
+    quote_window_ = new QuoteWindow(form_);
+    FollowStayOnTop();
+  }
+  quote_window_->Open();
+}
+
 void FormExtras::FollowStayOnTop() {
   if (window_) window_->SetStayOnTop(form_.FormStyle() == fsStayOnTop);
+  if (quote_window_) quote_window_->SetStayOnTop(form_.FormStyle() == fsStayOnTop);
 }
 
 QMenu* FormExtras::BuildMenu(QWidget* parent, QMenu* edit_menu, DatePicker* picker) {
@@ -164,6 +146,7 @@ QMenu* FormExtras::BuildMenu(QWidget* parent, QMenu* edit_menu, DatePicker* pick
   if (edit_menu) menu->addSeparator();
   menu->addAction(copy_result_);
   menu->addAction(history_);
+  if (!picker) menu->addAction(quote_);
   if (picker) {
     QAction* pick = menu->addAction(tr("Выбрать дату...") + QStringLiteral("\tAlt+Down"));
     pick->setObjectName(QStringLiteral("PickDate"));
@@ -189,8 +172,9 @@ bool FormExtras::eventFilter(QObject* watched, QEvent* event) {
       menu->popup(menu_event->globalPos());
       return true;
     }
-  } else if (event->type() == QEvent::Hide && watched == &form_ && window_) {
-    window_->close();
+  } else if (event->type() == QEvent::Hide && watched == &form_) {
+    if (window_) window_->close();
+    if (quote_window_) quote_window_->close();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -18,10 +18,13 @@
 #include <algorithm>
 #include <string>
 
+#include "calc/decimal_separator.h"
 #include "convert/regional_settings.h"
 #include "main_form/command_line.h"
 #include "main_form/error_box.h"
+#include "main_form/quote_window.h"
 #include "main_form/tform1.h"
+#include "main_form/window_facts.h"
 #include "platform/user_registry_file.h"
 
 namespace discalc::form {
@@ -36,12 +39,22 @@ QString Quoted(const QString& text) {
 
 QString CharText(char c) { return Quoted(QString::fromLatin1(&c, 1)); }
 
-// The text of a string value of the key "\Control Panel\International", when it has one.
-bool RegistrySets(const platform::Registry& registry, std::string_view value_name) {
+// Whether `registry` has a string value of that name under "\Control Panel\International".
+bool RegistryHas(const platform::Registry& registry, std::string_view value_name) {
   const auto key = registry.OpenKeyReadOnly("\\Control Panel\\International");
   if (!key) return false;
   const auto data = key->QueryData(value_name);
   return data && (data->type == platform::kRegSz || data->type == platform::kRegExpandSz);
+}
+
+// Whether the user registry file sets that value: the file itself, not the locale's values
+// beneath it, where `registry` is the user's registry; any registry else (one in memory) stands
+// for the file alone.
+bool RegistrySets(const platform::Registry& registry, std::string_view value_name) {
+  if (const auto* user = dynamic_cast<const platform::UserRegistry*>(&registry)) {
+    return RegistryHas(platform::UserRegistryFileValues(user->FilePath()), value_name);
+  }
+  return RegistryHas(registry, value_name);
 }
 
 // The locale variable that decides a category, as "LC_TIME=ru_RU.UTF-8".
@@ -85,7 +98,8 @@ QString HelpHtml(const platform::Registry& registry) {
       "других окон.</li>"
       "<li><b>С учетом вложенных средств</b>: способ расчёта, см. ниже.</li></ul>"
       "<p>При первом получении фокуса окно заполняет сегодняшнюю дату, завтрашнюю дату и три "
-      "знака после запятой. Ничего не сохраняется при выходе.</p>"));
+      "знака после запятой. Каждый успешный расчёт добавляется в историю вычислений (см. "
+      "ниже); больше программа ничего не сохраняет.</p>"));
   html += Tr(QT_TRANSLATE_NOOP(
       "HelpWindow",
       "<h3>Режимы</h3><ul>"
@@ -106,41 +120,55 @@ QString HelpHtml(const platform::Registry& registry) {
       "дисконт 5. С учётом вложенных средств Y = 5 / 95 × 36500 / 91 = 21.110; от номинала "
       "Y = 5 × 365 / 91 = 20.055. Все вычисления выполняются в 80-битном расширенном формате "
       "x87.</p>"));
-  html += Tr(QT_TRANSLATE_NOOP(
-      "HelpWindow",
-      "<h3>Клавиши</h3><table cellspacing=\"4\">"
-      "<tr><td><b>F1</b></td><td>эта справка, из любого поля</td></tr>"
-      "<tr><td><b>Enter</b></td><td>расчёт из любого поля, флажка и режима; выход, когда "
-      "фокус на кнопке «Выход»</td></tr>"
-      "<tr><td><b>Escape</b></td><td>выход из любого поля, кроме только что изменённого поля "
-      "даты: там первый Escape возвращает текст, который был в поле при входе, а второй "
-      "выходит</td></tr>"
-      "<tr><td><b>Tab</b>, <b>Shift+Tab</b></td><td>к следующему или предыдущему полю, кнопке "
-      "или флажку</td></tr>"
-      "<tr><td><b>Стрелки</b></td><td>курсор в поле; в группе «Режим» выбирают следующий "
-      "или предыдущий режим</td></tr>"
-      "<tr><td><b>Пробел</b></td><td>нажимает кнопку с фокусом, переключает флажок</td></tr>"
-      "</table><p>Enter и Escape вместе с Shift, Ctrl или Alt ничего не делают.</p>"));
+  html += Tr(QT_TRANSLATE_NOOP("HelpWindow", "<h3>Клавиши</h3>"));
+  html += QStringLiteral("<table cellspacing=\"4\">");
+  for (const WindowKey& key : kWindowKeys) {
+    QStringList names = Tr(key.keys).split(QStringLiteral(", "));
+    for (QString& name : names)
+      name = QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>");
+    html += QStringLiteral("<tr><td>") + names.join(QStringLiteral(", ")) +
+            QStringLiteral("</td><td>") + Tr(key.meaning).toHtmlEscaped() +
+            QStringLiteral("</td></tr>");
+  }
+  html += QStringLiteral("</table>");
+  html += Tr(QT_TRANSLATE_NOOP("HelpWindow",
+                               "<p>Enter и Escape вместе с Shift, Ctrl или Alt ничего не "
+                               "делают.</p>"));
 
   const bool date_format_from_file = RegistrySets(registry, "sShortDate");
   const bool date_separator_from_file = RegistrySets(registry, "sDate");
   const bool decimal_from_file = RegistrySets(registry, "sDecimal");
-  html += Tr(QT_TRANSLATE_NOOP(
-                 "HelpWindow",
-                 "<h3>Даты и числа</h3>"
-                 "<p>Сейчас действуют:</p><ul>"
-                 "<li>краткий формат даты %1, источник: %2;</li>"
-                 "<li>разделитель даты %3, источник: %4;</li>"
-                 "<li>десятичный разделитель %5, источник: %6.</li></ul>"
-                 "<p>Даты вводятся в поля с маской в кратком формате даты. В полях дисконта и "
-                 "доходности «.» или «,», введённые как десятичная точка, перед чтением "
-                 "заменяются десятичным разделителем из значения «sDecimal» файла "
-                 "пользовательского реестра (без него «,»); оно читается заново при каждом "
-                 "расчёте. Результаты пишутся с точкой.</p>"))
-              .arg(Quoted(QString::fromStdString(settings.short_date_format)),
-                   Origin(date_format_from_file, "LC_TIME"), CharText(settings.date_separator),
-                   Origin(date_separator_from_file, "LC_TIME"),
-                   CharText(settings.decimal_separator), Origin(decimal_from_file, "LC_NUMERIC"));
+  // The calculator's own separator, as the next calculation looks it up.
+  const LookedUpSeparator own = ReadDecimalSeparator(registry);
+  const QString own_separator =
+      own.failure || own.text.empty() ? QStringLiteral("«,»") : CharText(own.text.front());
+  QString own_origin;
+  if (own.failure) {
+    own_origin = Tr(QT_TRANSLATE_NOOP("HelpWindow", "значение «sDecimal» не читается"));
+  } else if (decimal_from_file) {
+    own_origin = Origin(true, "LC_NUMERIC");
+  } else if (RegistryHas(registry, "sDecimal")) {
+    own_origin = Origin(false, "LC_NUMERIC");
+  } else {
+    own_origin = Tr(QT_TRANSLATE_NOOP("HelpWindow", "значения «sDecimal» нет"));
+  }
+  html +=
+      Tr(QT_TRANSLATE_NOOP(
+             "HelpWindow",
+             "<h3>Даты и числа</h3>"
+             "<p>Сейчас действуют:</p><ul>"
+             "<li>краткий формат даты %1, источник: %2;</li>"
+             "<li>разделитель даты %3, источник: %4;</li>"
+             "<li>десятичный разделитель %5, источник: %6.</li></ul>"
+             "<p>Даты вводятся в поля с маской в кратком формате даты. В полях дисконта и "
+             "доходности «.» или «,», введённые как десятичная точка, перед чтением "
+             "заменяются разделителем калькулятора, значением «sDecimal» (без него «,»): "
+             "сейчас %7, источник: %8; оно читается заново при каждом расчёте. Результаты "
+             "пишутся с точкой.</p>"))
+          .arg(Quoted(QString::fromStdString(settings.short_date_format)),
+               Origin(date_format_from_file, "LC_TIME"), CharText(settings.date_separator),
+               Origin(date_separator_from_file, "LC_TIME"), CharText(settings.decimal_separator),
+               Origin(decimal_from_file, "LC_NUMERIC"), own_separator, own_origin);
   html += Tr(QT_TRANSLATE_NOOP(
                  "HelpWindow",
                  "<p>Файл пользовательского реестра <tt>%1</tt> (папка — "
@@ -156,20 +184,53 @@ QString HelpHtml(const platform::Registry& registry) {
       "\"sDecimal\"=\",\"\n"
       "\"sShortDate\"=\"dd.MM.yy\"\n"
       "\"sDate\"=\".\"</pre>");
+  html +=
+      Tr(QT_TRANSLATE_NOOP(
+             "HelpWindow",
+             "<h3>Меню, подсказки и история</h3>"
+             "<p>Контекстное меню окна и его полей (правая кнопка мыши) предлагает:</p><ul>"
+             "<li><b>Копировать результат</b> (Ctrl+Shift+C): последний результат без пробелов, с "
+             "десятичным разделителем, который действует сейчас;</li>"
+             "<li><b>История вычислений...</b> (Ctrl+H): окно со всеми успешными расчётами; строки "
+             "можно скопировать или сохранить в файл CSV для <tt>discalc-cli --batch</tt>. История "
+             "хранится в <tt>%1</tt>, по умолчанию <tt>%2</tt>;</li>"
+             "<li><b>Выбрать дату...</b> (Alt+Down, в полях дат): календарь;</li>"
+             "<li><b>Справка</b> (F1): эта справка.</li></ul>"
+             "<p>Подсказка поля с результатом показывает цифры за ним: дни до погашения, цену на "
+             "100 "
+             "номинала, доходность обоими способами и ставки денежного рынка. Результат, который "
+             "правила расчёта допускают, но который вряд ли имеет смысл (дата погашения не позже "
+             "сегодняшней, дисконт вне интервала (0, 100), отрицательная доходность, разрядность "
+             "вне "
+             "0..18), остаётся в поле, а в конце поля появляется значок предупреждения; "
+             "предупреждения "
+             "стоят в подсказке первыми. Их же выводит <tt>discalc-cli</tt>.</p>"))
+          .arg(QString::fromLatin1(kHistoryFile.path),
+               QString::fromLatin1(kHistoryFile.by_default));
+  QString conventions;
+  for (const MarketConvention& convention : kMarketConventions) {
+    conventions += QStringLiteral("<li>") +
+                   QuoteWindow::ConventionLine(convention).toHtmlEscaped() +
+                   QStringLiteral("</li>");
+  }
   html += Tr(QT_TRANSLATE_NOOP(
-      "HelpWindow",
-      "<h3>Меню, подсказки и история</h3>"
-      "<p>Контекстное меню окна и его полей (правая кнопка мыши) предлагает:</p><ul>"
-      "<li><b>Копировать результат</b> (Ctrl+Shift+C): последний результат без пробелов, с "
-      "десятичным разделителем, который действует сейчас;</li>"
-      "<li><b>История вычислений...</b> (Ctrl+H): окно со всеми успешными расчётами; строки "
-      "можно скопировать или сохранить в файл CSV для <tt>discalc-cli --batch</tt>. История "
-      "хранится в <tt>$XDG_STATE_HOME/discalc/history.csv</tt>, по умолчанию "
-      "<tt>~/.local/state/discalc/history.csv</tt>;</li>"
-      "<li><b>Выбрать дату...</b> (Alt+Down, в полях дат): календарь;</li>"
-      "<li><b>Справка</b> (F1): эта справка.</li></ul>"
-      "<p>Подсказка поля с результатом показывает цифры за ним: дни до погашения, цену на 100 "
-      "номинала, доходность обоими способами и ставки денежного рынка.</p>"));
+                 "HelpWindow",
+                 "<h3>Котировка</h3>"
+                 "<p><b>Котировка...</b> (Ctrl+Shift+M, или в контекстном меню окна и полей "
+                 "дисконта и доходности) открывает окно, где бумага вводится так, как её "
+                 "котирует рынок. Выберите конвенцию (те же, что у <tt>discalc-cli "
+                 "--convention</tt>) и введите ставку r в % годовых:</p><ul>%1</ul>"
+                 "<p>Окно сразу показывает цену P на 100 номинала, дисконт D = 100 − P для поля "
+                 "«Дисконт», ставку, которую рынок называет первой (для us-bill — "
+                 "инвестиционную доходность), и цифры подсказки результата. T — дни между "
+                 "датами полей «Сегодня» и «Дата», за которыми окно следит. Ставка или дата, "
+                 "которые не дают цены, показываются в самом окне с тем же сообщением, что у "
+                 "<tt>discalc-cli</tt>.</p>"
+                 "<p><b>Применить</b> вписывает D в поле «Дисконт», как при наборе, с "
+                 "десятичным разделителем, который действует сейчас; режим и остальные поля "
+                 "остаются как были, считает по-прежнему «Расчитать». Escape в поле «Дисконт» "
+                 "возвращает текст, который был в нём до этого, второй Escape — выход.</p>"))
+              .arg(conventions);
   html += Tr(QT_TRANSLATE_NOOP(
       "HelpWindow",
       "<h3>discalc-cli</h3>"

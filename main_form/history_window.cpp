@@ -2,8 +2,11 @@
 
 #include "main_form/history_window.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,18 +14,23 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
+#include "convert/date_text.h"
+#include "convert/date_value.h"
+#include "convert/regional_settings.h"
 #include "main_form/form_definition.h"
 
 namespace discalc::form {
@@ -30,23 +38,27 @@ namespace {
 
 using C = HistoryColumn;
 
-// The shown columns, in order: every column but the two ISO dates, which the field texts show.
+// The shown columns, in order: every column of the file.
 constexpr std::array kShown = {
     C::kWhen,
     C::kMode,
     C::kReckoning,
-    C::kMaskEdit2,
-    C::kMaskEdit3,
-    C::kMaskEdit1,
-    C::kMaskEdit4,
-    C::kEdit1,
+    C::kToday,
+    C::kMaturity,
+    C::kDiscount,
+    C::kYield,
+    C::kDecimals,
     C::kDays,
     C::kPrice,
     C::kOtherReckoningYield,
     C::kDiscountRate,
     C::kMoneyMarketYield,
     C::kInvestmentRate,
+    C::kConvention,
+    C::kRate,
 };
+// The first column of numbers, shown flush right, as all after it but the convention's name.
+constexpr std::size_t kFirstNumber = 5;
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -57,28 +69,72 @@ QString Header(C column) {
     case C::kWhen: return HistoryWindow::tr("Когда");
     case C::kMode: return HistoryWindow::tr("Режим");
     case C::kReckoning: return HistoryWindow::tr("Расчёт");
-    case C::kMaskEdit2: return HistoryWindow::tr("Сегодня");
-    case C::kMaskEdit3: return HistoryWindow::tr("Дата");
-    case C::kMaskEdit1: return HistoryWindow::tr("Дисконт");
-    case C::kMaskEdit4: return HistoryWindow::tr("Доходность, %");
-    case C::kEdit1: return HistoryWindow::tr("Разрядность");
+    case C::kToday: return HistoryWindow::tr("Сегодня");
+    case C::kMaturity: return HistoryWindow::tr("Дата");
+    case C::kDiscount: return HistoryWindow::tr("Дисконт");
+    case C::kYield: return HistoryWindow::tr("Доходность, %");
+    case C::kDecimals: return HistoryWindow::tr("Разрядность");
     case C::kDays: return HistoryWindow::tr("Дней");
     case C::kPrice: return HistoryWindow::tr("Цена на 100");
     case C::kOtherReckoningYield: return HistoryWindow::tr("Доходность другого расчёта, %");
     case C::kDiscountRate: return HistoryWindow::tr("Дисконтная ставка 360, %");
     case C::kMoneyMarketYield: return HistoryWindow::tr("Денежный рынок 360, %");
     case C::kInvestmentRate: return HistoryWindow::tr("Инвестиционная доходность, %");
+    case C::kConvention: return HistoryWindow::tr("Котировка");
+    case C::kRate: return HistoryWindow::tr("Ставка котировки, %");
     default: return {};
   }
+}
+
+// A long header on two lines, broken at the blank nearest its middle, so that its column is as
+// wide as its figures rather than its words.
+QString OnTwoLines(QString header) {
+  constexpr qsizetype kLong = 16;
+  if (header.size() <= kLong) return header;
+  qsizetype best = -1;
+  for (qsizetype i = 0; i < header.size(); ++i) {
+    if (header[i] == QLatin1Char(' ') &&
+        (best < 0 || std::abs(i - header.size() / 2) < std::abs(best - header.size() / 2))) {
+      best = i;
+    }
+  }
+  if (best > 0) header[best] = QLatin1Char('\n');
+  return header;
 }
 
 QString FormText(std::string_view text) {
   return QCoreApplication::translate("Form1", std::string(text).c_str());
 }
 
+// A number of the file ("." for the decimal point) with the decimal separator in force.
+QString LocalNumber(QString text) {
+  return text.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+}
+
+// An ISO date of the file in the date format in force.
+QString LocalDate(std::string_view iso) {
+  DateValue value = 0;
+  if (iso.size() < 10 || !TryEncodeDate(std::atoi(std::string(iso.substr(0, 4)).c_str()),
+                                        std::atoi(std::string(iso.substr(5, 2)).c_str()),
+                                        std::atoi(std::string(iso.substr(8, 2)).c_str()), value)) {
+    return Utf8(iso);
+  }
+  try {
+    return Utf8(FormatDateText(value));
+  } catch (...) {
+    return Utf8(iso);
+  }
+}
+
 QString Shown(const HistoryRow& row, C column) {
   const std::string& cell = row[column];
   switch (column) {
+    case C::kWhen: return cell.size() > 11 ? LocalDate(cell) + Utf8(cell).mid(10) : Utf8(cell);
+    case C::kToday:
+    case C::kMaturity: return LocalDate(cell);
+    case C::kDiscount:
+    case C::kYield:
+    case C::kRate: return LocalNumber(Utf8(cell));
     case C::kMode:
       // The form's names of the modes, in the interface's language (translations.h).
       if (cell == "yield") return FormText(kModeItems[0]);
@@ -96,7 +152,10 @@ QString Shown(const HistoryRow& row, C column) {
       double value = 0;
       const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
       if (cell.empty() || error != std::errc()) return {};
-      return QString::number(value, 'f', 6);
+      // Six decimal places, as the tooltips give them; a figure too large for them in full
+      // (a discount far beyond 100 gives one) with fifteen significant digits.
+      return LocalNumber(std::fabs(value) < 1e15 ? QString::number(value, 'f', 6)
+                                                 : QString::number(value, 'g', 15));
     }
     default: return Utf8(cell).trimmed();
   }
@@ -125,7 +184,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, QWidget* form)
   table_->verticalHeader()->hide();
   table_->setWordWrap(false);
   QStringList headers;
-  for (const C column : kShown) headers << Header(column);
+  for (const C column : kShown) headers << OnTwoLines(Header(column));
   table_->setHorizontalHeaderLabels(headers);
 
   copy_ = new QPushButton(tr("Копировать"), this);
@@ -161,9 +220,9 @@ HistoryWindow::HistoryWindow(HistoryStore& store, QWidget* form)
 
 const std::string& HistoryWindow::ResultText(const HistoryRow& row) {
   const std::string& mode = row[C::kMode];
-  if (mode == "yield") return row[C::kMaskEdit4];
-  if (mode == "discount") return row[C::kMaskEdit1];
-  return row[C::kMaskEdit3];
+  if (mode == "yield") return row[C::kYield];
+  if (mode == "discount") return row[C::kDiscount];
+  return row[C::kMaturity];
 }
 
 QString HistoryWindow::ProblemText() const {
@@ -179,6 +238,10 @@ QString HistoryWindow::ProblemText() const {
       return tr("Файл истории %1 не читается (%2). Строки этого сеанса хранятся только в памяти.")
           .arg(path, QString::fromStdString(problem.reason));
     case HistoryProblem::kNotSaved:
+      if (path.isEmpty()) {
+        return tr("Истории негде храниться (%1). Строки этого сеанса хранятся только в памяти.")
+            .arg(QString::fromStdString(problem.reason));
+      }
       return tr("Историю не удалось записать в %1 (%2). Строки этого сеанса хранятся только в "
                 "памяти.")
           .arg(path, QString::fromStdString(problem.reason));
@@ -197,11 +260,12 @@ void HistoryWindow::Refresh() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < kShown.size(); ++c) {
       auto* item = new QTableWidgetItem(Shown(rows[r], kShown[c]));
-      if (c >= 8) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c >= kFirstNumber && kShown[c] != C::kConvention)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }
-  if (!rows.empty() && !isVisible()) table_->resizeColumnsToContents();
+  if (!isVisible()) table_->resizeColumnsToContents();
   copy_->setEnabled(!rows.empty());
   export_->setEnabled(!rows.empty());
   clear_->setEnabled(!rows.empty());
@@ -215,23 +279,48 @@ void HistoryWindow::PlaceBesideForm() {
   const QSize frame = form.size() - form_->size();
   constexpr int kGap = 8;
   const QFontMetrics metrics(font());
-  const int wanted = metrics.averageCharWidth() * 120 + frame.width();
-  const int least = metrics.averageCharWidth() * 40 + frame.width();
+  // The least the window can be (its buttons side by side, 40 characters, 8 lines), and room for
+  // every column as it was sized to its header and cells, within the screen.
+  const QSize smallest =
+      minimumSizeHint().expandedTo(QSize(metrics.averageCharWidth() * 40, metrics.height() * 8)) +
+      frame;
+  const int least = std::min(smallest.width(), room.width());
+  const QMargins margins = layout()->contentsMargins();
+  const int columns = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                      table_->verticalScrollBar()->sizeHint().width() + margins.left() +
+                      margins.right() + frame.width();
+  const int wanted = std::clamp(columns, least, room.width());
+  int height = std::min(metrics.height() * 22 + frame.height(), room.height());
   const int right_room = room.right() - form.right() - kGap;
   const int left_room = form.left() - room.left() - kGap;
-  int width = std::min(wanted, room.width());
+  const int below_room = room.bottom() - form.bottom() - kGap;
+  int width = wanted;
   int x = 0;
-  if (right_room >= std::min(wanted, least) || right_room >= left_room) {
-    width = std::clamp(right_room, std::min(least, width), width);
+  int y = form.top();
+  // Beside the form where that holds every column; else where more of them show: beside it, or
+  // below it, as wide as the screen, when the room below holds the window.
+  const int beside = std::max(right_room, left_room);
+  const bool below =
+      beside < wanted && below_room >= smallest.height() && std::min(wanted, room.width()) > beside;
+  if (below || beside < least) {
+    if (below_room >= smallest.height()) {
+      x = form.left();
+      y = form.bottom() + 1 + kGap;
+      height = std::min(height, below_room);
+    } else {
+      // Nowhere without covering some of it: to its right, within the screen.
+      width = least;
+      x = form.right() + 1 + kGap;
+    }
+  } else if (right_room >= least && (right_room >= wanted || right_room >= left_room)) {
+    width = std::min(wanted, right_room);
     x = form.right() + 1 + kGap;
   } else {
-    width = std::clamp(left_room, std::min(least, width), width);
+    width = std::min(wanted, left_room);
     x = form.left() - kGap - width;
   }
   x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - width));
-  const int height = std::min(metrics.height() * 22 + frame.height(), room.height());
-  const int y =
-      std::clamp(form.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height));
+  y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - height));
   resize(width - frame.width(), height - frame.height());
   move(x, y);
 }
@@ -303,25 +392,14 @@ bool HistoryWindow::AskAndClear() {
   return true;
 }
 
-std::string HistoryWindow::ExportCsv(const std::vector<HistoryRow>& rows) {
-  std::string text = "today,maturity,discount,yield,decimals,mode,reckoning\n";
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    text += CsvLine({(*row)[C::kToday], (*row)[C::kMaturity], (*row)[C::kMaskEdit1],
-                     (*row)[C::kMaskEdit4], (*row)[C::kEdit1], (*row)[C::kMode],
-                     (*row)[C::kReckoning]});
-    text += '\n';
-  }
-  return text;
-}
-
 bool HistoryWindow::ExportTo(const QString& path, QString& error) const {
-  QSaveFile file(path);
-  const std::string text = ExportCsv(store_.Rows());
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    error = file.errorString();
+  // A new file as any other program's: readable as the user's umask leaves it.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string reason;
+  if (!WriteWhole(QFile::encodeName(path).toStdString(), HistoryStore::ExportCsv(store_.Rows()),
+                  reason, 0666 & ~mask)) {
+    error = QString::fromLocal8Bit(reason.c_str());
     return false;
   }
   return true;
@@ -349,10 +427,11 @@ bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool HistoryWindow::event(QEvent* event) {
   // Coming back to the window shows what another window of the program may have added.
+  // The file is read again only when it changed.
   if (event->type() == QEvent::WindowActivate && store_.Loaded()) {
-    const std::vector<HistoryRow> before = store_.Rows();
+    const std::uint64_t before = store_.Revision();
     store_.Load();
-    if (store_.Rows() != before || store_.Problem().kind != HistoryProblem::kNone) Refresh();
+    if (store_.Revision() != before || store_.Problem().kind != HistoryProblem::kNone) Refresh();
   }
   return QWidget::event(event);
 }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The history of calculations in a window of its own (history_store.h keeps the rows).
 //
-// One row per calculation that succeeded, newest first: when, the mode, the reckoning, the five
-// field texts, the days and the figures of the result. Rows can be selected and copied (Ctrl+C,
-// or "Копировать"): tab-separated cells, one line per row, so that they paste into a spreadsheet
-// as cells. "Экспорт в CSV..." writes the rows in the columns that discalc-cli --batch reads
-// (ExportCsv), so that the export runs again in the command line and gives the same results.
-// "Очистить..." removes every row after a question. A problem with the file (set aside, not
-// saved) shows in a line above the rows.
+// One row per calculation that succeeded, newest first: when, the mode, the reckoning, today and
+// the maturity in the date format in force, the discount, the yield and the decimal places, the
+// days and the figures of the result with the decimal separator in force, and the market quote
+// the row came from, if any. The window is as wide as its columns need, within the screen. Rows can
+// be selected and copied (Ctrl+C, or "Копировать"): tab-separated cells, one line per row, so that
+// they paste into a spreadsheet as cells. "Экспорт в CSV..." writes the rows in the columns that
+// discalc-cli --batch reads (HistoryStore::ExportCsv), so that the export runs again in the command
+// line and gives the same results. "Очистить..." removes every row after a question. A problem with
+// the file (set aside, not saved) shows in a line above the rows.
 //
-// The window opens beside the form, never over its fields, and changes none of them, nor where
-// the form's focus is: coming back to the form finds its focus where it was. It keeps itself
+// The window opens beside the form where that holds every column, otherwise below it when more
+// of them show there, never over the form, and changes none of its fields, nor where the form's
+// focus is: coming back to the form finds its focus where it was. It keeps itself
 // above other windows while the form does (SetStayOnTop). It is made when it first opens.
 #pragma once
 
@@ -50,10 +53,8 @@ class HistoryWindow : public QWidget {
   // Asks for a file name, then exports there.
   void AskAndExport();
 
-  // The batch CSV of `rows`: today, maturity (ISO dates), discount, yield, decimals, mode and
-  // reckoning, under their header, one line per row, oldest first.
-  static std::string ExportCsv(const std::vector<HistoryRow>& rows);
-  // Writes ExportCsv to `path` whole (a temporary file renamed); false with `error` set.
+  // Writes HistoryStore::ExportCsv to `path` whole (a temporary file renamed); false with `error`
+  // set.
   bool ExportTo(const QString& path, QString& error) const;
 
   // The row's text of the result, as its field showed it after the calculation.

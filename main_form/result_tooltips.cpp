@@ -3,46 +3,54 @@
 #include "main_form/result_tooltips.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <charconv>
 #include <cmath>
 
 #include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/usable_settings.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/tform1.h"
 
 namespace discalc::form {
 namespace {
 
-QString Number(double value) {
-  return std::isfinite(value) ? QString::number(value, 'f', 6) : QStringLiteral("\u2014");
+QString Number(double value) { return ResultTooltips::FigureText(value, 6); }
+
+QString DateText(DateValue value) {
+  try {
+    return QString::fromStdString(FormatDateText(value));
+  } catch (...) {
+    return QStringLiteral("?");
+  }
 }
 
 // The order in which a date text is read: the first day, month or year letter of the format.
 QString FieldOrder(const std::string& format) {
-  for (const char c : format) {
-    switch (c) {
-      case 'd':
-      case 'D': return ResultTooltips::tr("день, месяц, год");
-      case 'y':
-      case 'Y':
-      case 'e':
-      case 'E': return ResultTooltips::tr("год, месяц, день");
-      case 'm':
-      case 'M': return ResultTooltips::tr("месяц, день, год");
-      default: break;
-    }
+  switch (DateTextOrder(format)) {
+    case DateOrder::kDayMonthYear: return ResultTooltips::tr("день, месяц, год");
+    case DateOrder::kYearMonthDay: return ResultTooltips::tr("год, месяц, день");
+    case DateOrder::kMonthDayYear: break;
   }
   return ResultTooltips::tr("месяц, день, год");
 }
 
 }  // namespace
 
-ResultTooltips::ResultTooltips(TForm1& form) : QObject(&form), form_(form) {
+ResultTooltips::ResultTooltips(TForm1& form)
+    : QObject(&form),
+      form_(form),
+      warning_icon_(new QAction(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                QString(), this)) {
+  warning_icon_->setObjectName(QStringLiteral("ResultWarning"));
   connect(&form_, &TForm1::Calculated, this, &ResultTooltips::OnCalculated);
   for (QLineEdit* field :
        {form_.MaskEdit1, form_.MaskEdit4, form_.Edit1, static_cast<QLineEdit*>(form_.MaskEdit2),
@@ -74,20 +82,56 @@ QString ResultTooltips::FiguresText(const ResultFigures& result) {
   return lines.join(QLatin1Char('\n'));
 }
 
+QString ResultTooltips::FigureText(double value, int decimals) {
+  if (!std::isfinite(value)) return QStringLiteral("\u2014");
+  QString text;
+  if (decimals >= 0) {
+    text = QString::number(value, 'f', decimals);
+  } else {
+    char buffer[32];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text = QString::fromLatin1(buffer, static_cast<int>(end.ptr - buffer));
+  }
+  text.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+  return text;
+}
+
+QString ResultTooltips::WarningText(const ResultWarning& warning) {
+  switch (warning.kind) {
+    case WarningKind::kMaturityNotAfterToday:
+      return tr("Внимание: дата погашения %1 не позже сегодняшней, %2")
+          .arg(DateText(warning.maturity), DateText(warning.today));
+    case WarningKind::kDiscountOutside:
+      return tr("Внимание: дисконт %1 вне интервала (0, 100)").arg(FigureText(warning.number, -1));
+    case WarningKind::kNegativeYield:
+      return tr("Внимание: доходность %1 отрицательна").arg(FigureText(warning.number, -1));
+    case WarningKind::kDecimalsOutside:
+      return tr("Внимание: разрядность %1 вне 0..18").arg(warning.decimals);
+  }
+  return {};
+}
+
 QString ResultTooltips::DateHint() {
-  std::string format = LocaleShortDateFormat();
+  // The form the field itself takes, two digits a part, whatever the short date format writes.
+  const RegionalSettings& settings = CurrentSettings();
+  const std::string field_format = FieldDateFormat(settings.short_date_format);
+  std::string shown_format = field_format;
   // The format's "/" stands for the date separator in force.
-  for (char& c : format) {
-    if (c == '/') c = LocaleDateSeparator();
+  for (char& c : shown_format) {
+    if (c == '/') c = settings.date_separator;
   }
   QString today;
   try {
-    today = QString::fromStdString(FormatDateText(CurrentDate()));
+    today = QString::fromStdString(FormatDateText(CurrentDate(), field_format, settings));
   } catch (...) {
     today = QStringLiteral("?");
   }
+  const QString separator = QString::fromLatin1(&settings.date_separator, 1);
   return tr("Формат даты: %1 (%2), сегодня %3")
-      .arg(QString::fromStdString(format), FieldOrder(LocaleShortDateFormat()), today);
+             .arg(QString::fromStdString(shown_format), FieldOrder(settings.short_date_format),
+                  today) +
+         QLatin1Char('\n') +
+         tr("Две цифры на часть или одна и «%1»; год — две или четыре цифры").arg(separator);
 }
 
 QLineEdit* ResultTooltips::ResultField(int mode) const {
@@ -104,15 +148,38 @@ void ResultTooltips::SetHint(QLineEdit* field, const QString& text) {
   if (field->accessibleDescription() != text) field->setAccessibleDescription(text);
 }
 
+// The carrier's warnings, figures and (in the date field) the date format; the date fields'
+// format alone, and nothing for another field, while it carries none.
+QString ResultTooltips::HintOf(QLineEdit* field) const {
+  const bool date_field = field == form_.MaskEdit2 || field == form_.MaskEdit3;
+  if (field != carrier_) return date_field ? DateHint() : QString();
+  QStringList parts;
+  if (!warnings_.empty()) {
+    QStringList lines;
+    for (const ResultWarning& warning : warnings_) lines << WarningText(warning);
+    parts << lines.join(QLatin1Char('\n'));
+  }
+  parts << FiguresText(*shown_);
+  if (date_field) parts << DateHint();
+  return parts.join(QStringLiteral("\n\n"));
+}
+
 void ResultTooltips::OnCalculated(const CalculatorFields& fields) {
   Clear();
   shown_ = FiguresOfResult(fields);
   if (!shown_) return;
   carrier_ = ResultField(shown_->mode);
-  if (!carrier_) return;
-  QString text = FiguresText(*shown_);
-  if (carrier_ == form_.MaskEdit3) text += QStringLiteral("\n\n") + DateHint();
-  SetHint(carrier_, text);
+  if (!carrier_) {
+    shown_.reset();
+    return;
+  }
+  warnings_ = WarningsOf(WarningInputsOfResult(fields));
+  const QString hint = HintOf(carrier_);
+  if (!warnings_.empty()) {
+    warning_icon_->setToolTip(hint.section(QStringLiteral("\n\n"), 0, 0));
+    carrier_->addAction(warning_icon_, QLineEdit::TrailingPosition);
+  }
+  SetHint(carrier_, hint);
 }
 
 void ResultTooltips::Clear() {
@@ -120,17 +187,15 @@ void ResultTooltips::Clear() {
   QLineEdit* field = carrier_;
   carrier_ = nullptr;
   shown_.reset();
-  SetHint(field, field == form_.MaskEdit3 ? DateHint() : QString());
+  warnings_.clear();
+  field->removeAction(warning_icon_);
+  SetHint(field, HintOf(field));
 }
 
 void ResultTooltips::RenewDateHints() {
   for (QLineEdit* field :
        {static_cast<QLineEdit*>(form_.MaskEdit2), static_cast<QLineEdit*>(form_.MaskEdit3)}) {
-    if (field == carrier_) {
-      SetHint(field, FiguresText(*shown_) + QStringLiteral("\n\n") + DateHint());
-    } else {
-      SetHint(field, DateHint());
-    }
+    SetHint(field, HintOf(field));
   }
 }
 

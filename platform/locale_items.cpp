@@ -2,12 +2,15 @@
 
 #include "platform/locale_items.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <wchar.h>
 
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "platform/utf8.h"
 
 namespace discalc::platform {
 namespace {
@@ -157,31 +160,126 @@ std::string Item(nl_item item, locale_t locale) {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The texts of a locale whose codeset is neither UTF-8 nor ASCII, converted into UTF-8 with one
+// converter for all of them. ASCII text is taken as it stands (every codeset of the C library's
+// locales holds ASCII as ASCII).
+class ToUtf8 {
+ public:
+  explicit ToUtf8(const std::string& codeset)
+      : codeset_(codeset),
+        cd_(IsUtf8Codeset(codeset) || codeset.empty() ? kNone
+                                                      : iconv_open("UTF-8", codeset.c_str())) {}
+  ~ToUtf8() {
+    if (cd_ != kNone) iconv_close(cd_);
+  }
+  ToUtf8(const ToUtf8&) = delete;
+  ToUtf8& operator=(const ToUtf8&) = delete;
+
+  // True when the texts need converting: the codeset is not UTF-8.
+  bool Needed(std::string_view text) const { return !IsUtf8Codeset(codeset_) && !IsAscii(text); }
+
+  // `text` in UTF-8; false (and `out` empty) when it does not convert.
+  bool Convert(std::string_view text, std::string& out) {
+    out.clear();
+    if (!Needed(text)) {
+      out.assign(text);
+      return true;
+    }
+    if (cd_ == kNone) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    // A byte of a single-byte codeset gives at most 3 bytes of UTF-8 (the BMP); a multi-byte
+    // character no more than 4 bytes for its 2 or more.
+    std::string buffer(text.size() * 3 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* out_ptr = buffer.data();
+    std::size_t out_left = buffer.size();
+    if (iconv(cd_, &in, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
+        iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+      return false;
+    }
+    buffer.resize(static_cast<std::size_t>(out_ptr - buffer.data()));
+    if (!IsWellFormedUtf8(buffer)) return false;
+    out = std::move(buffer);
+    return true;
+  }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+  static bool IsWellFormedUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = Utf8CharLength(text.substr(i));
+      if (n == 0) return false;
+      i += n;
+    }
+    return true;
+  }
+
+  std::string codeset_;
+  iconv_t cd_;
+};
+
 LocaleItems ItemsOf(locale_t locale) {
   LocaleItems items;
-  items.codeset = Item(CODESET, locale);
-  items.decimal_point = Item(RADIXCHAR, locale);
-  const std::string d_fmt = Item(D_FMT, locale);
-  items.date_separator = DateSeparatorOf(d_fmt, locale);
+  items.locale_codeset = Item(CODESET, locale);
+  const bool ascii = items.locale_codeset == "ANSI_X3.4-1968";
+  items.codeset = ascii || IsUtf8Codeset(items.locale_codeset) ? items.locale_codeset : "UTF-8";
+  ToUtf8 converter(ascii ? std::string("UTF-8") : items.locale_codeset);
+  std::string unconverted;
+  const auto text = [&](nl_item item, const char* name) {
+    std::string converted;
+    if (!converter.Convert(Item(item, locale), converted)) {
+      unconverted.append(unconverted.empty() ? "" : ", ").append(name);
+    }
+    return converted;
+  };
+  items.decimal_point = text(RADIXCHAR, "RADIXCHAR");
+  const std::string d_fmt = text(D_FMT, "D_FMT");
+  // The formats are UTF-8 (or ASCII) now, whatever the locale's codeset.
+  items.date_separator = DateSeparatorOf(d_fmt);
   items.short_date_format = TranslateDateFormat(d_fmt, items.date_separator);
-  items.long_date_format = TranslateDateFormat(DateTimeFormatDatePart(Item(D_T_FMT, locale), d_fmt),
-                                               items.date_separator);
-  static constexpr nl_item kShortMonths[12] = {ABMON_1, ABMON_2,  ABMON_3,  ABMON_4,
-                                               ABMON_5, ABMON_6,  ABMON_7,  ABMON_8,
-                                               ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-  static constexpr nl_item kLongMonths[12] = {ALTMON_1, ALTMON_2,  ALTMON_3,  ALTMON_4,
-                                              ALTMON_5, ALTMON_6,  ALTMON_7,  ALTMON_8,
-                                              ALTMON_9, ALTMON_10, ALTMON_11, ALTMON_12};
-  static constexpr nl_item kShortDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4,
-                                            ABDAY_5, ABDAY_6, ABDAY_7};
-  static constexpr nl_item kLongDays[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
+  items.long_date_format = TranslateDateFormat(
+      DateTimeFormatDatePart(text(D_T_FMT, "D_T_FMT"), d_fmt), items.date_separator);
+  struct Named {
+    nl_item item;
+    const char* name;
+  };
+  // clang-format off
+  static constexpr Named kShortMonths[12] = {
+      {ABMON_1, "ABMON_1"}, {ABMON_2, "ABMON_2"},   {ABMON_3, "ABMON_3"},   {ABMON_4, "ABMON_4"},
+      {ABMON_5, "ABMON_5"}, {ABMON_6, "ABMON_6"},   {ABMON_7, "ABMON_7"},   {ABMON_8, "ABMON_8"},
+      {ABMON_9, "ABMON_9"}, {ABMON_10, "ABMON_10"}, {ABMON_11, "ABMON_11"}, {ABMON_12, "ABMON_12"}};
+  static constexpr Named kLongMonths[12] = {
+      {ALTMON_1, "ALTMON_1"}, {ALTMON_2, "ALTMON_2"},   {ALTMON_3, "ALTMON_3"},
+      {ALTMON_4, "ALTMON_4"}, {ALTMON_5, "ALTMON_5"},   {ALTMON_6, "ALTMON_6"},
+      {ALTMON_7, "ALTMON_7"}, {ALTMON_8, "ALTMON_8"},   {ALTMON_9, "ALTMON_9"},
+      {ALTMON_10, "ALTMON_10"}, {ALTMON_11, "ALTMON_11"}, {ALTMON_12, "ALTMON_12"}};
+  static constexpr Named kShortDays[7] = {
+      {ABDAY_1, "ABDAY_1"}, {ABDAY_2, "ABDAY_2"}, {ABDAY_3, "ABDAY_3"}, {ABDAY_4, "ABDAY_4"},
+      {ABDAY_5, "ABDAY_5"}, {ABDAY_6, "ABDAY_6"}, {ABDAY_7, "ABDAY_7"}};
+  static constexpr Named kLongDays[7] = {
+      {DAY_1, "DAY_1"}, {DAY_2, "DAY_2"}, {DAY_3, "DAY_3"}, {DAY_4, "DAY_4"},
+      {DAY_5, "DAY_5"}, {DAY_6, "DAY_6"}, {DAY_7, "DAY_7"}};
+  // clang-format on
   for (std::size_t i = 0; i < 12; ++i) {
-    items.short_month_names[i] = Item(kShortMonths[i], locale);
-    items.long_month_names[i] = Item(kLongMonths[i], locale);
+    items.short_month_names[i] = text(kShortMonths[i].item, kShortMonths[i].name);
+    items.long_month_names[i] = text(kLongMonths[i].item, kLongMonths[i].name);
   }
   for (std::size_t i = 0; i < 7; ++i) {
-    items.short_day_names[i] = Item(kShortDays[i], locale);
-    items.long_day_names[i] = Item(kLongDays[i], locale);
+    items.short_day_names[i] = text(kShortDays[i].item, kShortDays[i].name);
+    items.long_day_names[i] = text(kLongDays[i].item, kLongDays[i].name);
+  }
+  if (!unconverted.empty()) {
+    items.unconverted = "the locale's " + items.locale_codeset + " texts " + unconverted +
+                        " cannot be converted to UTF-8; the defaults are used in their place";
   }
   return items;
 }

@@ -14,7 +14,15 @@
 //   TranslateDateFormat("%m/%d/%Y", "/") == "MM/dd/yyyy"      (en_US)
 //   TranslateDateFormat("%d de %B", ".") == "dd \"de\" MMMM"  (letters are quoted, so that they
 //                                                               print as themselves)
-// Every text here is in the locale's own encoding (its codeset), as the C library gives it.
+// Every text here is UTF-8 or, under an ASCII locale ("C", "POSIX"), ASCII: the window works in
+// UTF-8 (as Qt does on Linux), so a locale of another codeset ("ru_RU.KOI8-R", "en_US" in
+// ISO-8859-1) has its texts converted from that codeset when they are read, and tells "UTF-8" as
+// the codeset of its texts:
+//   ReadLocaleItems("ru_RU.KOI8-R")->long_month_names[0] == "Январь" (in UTF-8)
+//   ReadLocaleItems("ru_RU.KOI8-R")->codeset == "UTF-8", ->locale_codeset == "KOI8-R"
+// A text that does not convert (bytes that are no text of the codeset, or a codeset that the C
+// library cannot convert) is empty, so that the reader of the items puts its default in its
+// place, and `unconverted` says so.
 #pragma once
 
 #include <locale.h>
@@ -30,7 +38,14 @@ namespace discalc::platform {
 // An item that the locale gives as empty text is empty here; the reader of the items puts its
 // own default in its place.
 struct LocaleItems {
-  std::string codeset;            // CODESET: "UTF-8"; "ANSI_X3.4-1968" for "C"
+  // The encoding of the texts below: "UTF-8", or "ANSI_X3.4-1968" for "C" (CODESET as it stands
+  // when it is UTF-8 or ASCII, else "UTF-8", the texts converted).
+  std::string codeset;
+  std::string locale_codeset;  // CODESET as the locale gives it: "KOI8-R"
+  // Empty, or one line that tells which texts could not be converted and were left empty:
+  //   "the locale's KOI8-R texts D_FMT, ALTMON_1 cannot be converted to UTF-8; the defaults are
+  //   used in their place"
+  std::string unconverted;
   std::string decimal_point;      // RADIXCHAR as it stands, possibly several bytes: "," for ru_RU
   std::string short_date_format;  // D_FMT translated: "dd.MM.yyyy" for ru_RU
   std::string date_separator;     // the first character between D_FMT's fields: "." for ru_RU

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -797,6 +798,17 @@ bool ReadUserRegistryFile(const std::string& path, std::string& contents, std::s
   contents.clear();
   problem = ComplaintLine(path, complaint);
   return false;
+}
+
+MemoryRegistry UserRegistryFileValues(const std::string& path) {
+  MemoryRegistry values;
+  std::string contents;
+  std::string problem;
+  if (ReadUserRegistryFile(path, contents, problem)) {
+    std::ostringstream complaints;  // the registry itself reports them
+    ApplyRegistryFile(contents, path, values, complaints);
+  }
+  return values;
 }
 
 UserRegistry::UserRegistry(std::string file_path) : UserRegistry(std::move(file_path), std::cerr) {}

@@ -77,6 +77,12 @@ void ApplyRegistryFile(std::string_view contents, std::string_view file_name, Me
 // file; ...", as the registry tells it).
 bool ReadUserRegistryFile(const std::string& path, std::string& contents, std::string& problem);
 
+// The keys and values that the file at `path` itself gives, without the locale's defaults
+// beneath them, read as the registry reads it (a FIFO or device in its place refused at once,
+// never waited on): empty when it is missing or cannot be read; its complaints are left to the
+// registry, which reports them.
+MemoryRegistry UserRegistryFileValues(const std::string& path);
+
 // The hive before the file applies: the key "Control Panel\International" with the values that
 // the environment's locale gives, as REG_SZ: "sDecimal", "sShortDate", "sDate", "sLongDate"
 // (an item that the locale gives as empty text is left out).

@@ -5,9 +5,10 @@
 
 discalc_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Debian packages every build needs.
+# The Debian packages every build needs (GMP: the exact rational reference of the tests; MPFR:
+# the extended format where the x87 unit is absent, and its check against the unit).
 # shellcheck disable=SC2034
-discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libmpfr-dev)
+discalc_base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libgmp-dev libmpfr-dev)
 
 # The window's: Qt 6 Widgets with its X11 platform plugin, the fonts that stand in for the form's
 # "MS Sans Serif" (DejaVu Sans) and "Arial" (Liberation Sans), Qt Linguist's tools for the English
@@ -23,6 +24,18 @@ discalc_window_packages=(qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-li
 # shellcheck disable=SC2034
 discalc_install_check_packages=(desktop-file-utils appstream groff-base file dpkg-dev lintian xvfb
   x11-utils imagemagick)
+
+# The Python module's, for Debian's own interpreter /usr/bin/python3: pybind11 and the
+# interpreter's headers to build it, NumPy, pandas and Dask with its distributed scheduler for
+# what it does, pytest for its tests.
+# shellcheck disable=SC2034
+discalc_python_packages=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pandas
+  python3-dask python3-distributed python3-pytest)
+
+# The spreadsheet that the batch's round trip test writes and reads CSV with, under Russian
+# settings (tests/cli/spreadsheet_round_trip.sh): LibreOffice Calc without its window.
+# shellcheck disable=SC2034
+discalc_spreadsheet_packages=(libreoffice-calc-nogui)
 
 # The lint stage's: the C++ formatter that .clang-format is written for, shellcheck, and git for
 # the list of tracked files.

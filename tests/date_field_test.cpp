@@ -2,6 +2,7 @@
 
 #include "convert/date_field.h"
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "convert/regional_settings.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
+#include "tests/support/typed_dates.h"
 
 namespace discalc {
 namespace {
@@ -672,6 +674,150 @@ TEST_F(DateFieldTest, ClicksAndSelectionsStayInsideTheField) {
     field_.Select(row.start, row.length);
     EXPECT_EQ(field_.SelStart(), row.sel_start);
     EXPECT_EQ(field_.SelLength(), row.sel_length);
+  }
+}
+
+// A date typed or pasted as people do becomes that date, under every separator and order.
+TEST(DateFieldTyping, ADateTypedOrPastedIsThatDate) {
+  platform::FixedClock clock({2027, 1, 4, 12, 0, 0, 0});
+  platform::ScopedClock scoped_clock(clock);
+  for (const auto& format : testing::kTypingFormats) {
+    ScopedSettings settings(Settings(format.short_date_format, format.separator));
+    const auto with_separator = [&](std::string_view text) {
+      return testing::WithSeparator(text, format.separator);
+    };
+    const bool day_first = format.short_date_format[0] == 'd';
+    for (const auto& row : testing::kTypedDates) {
+      SCOPED_TRACE(std::string(format.short_date_format) + ": " + row.what);
+      DateField field;
+      int beeps = 0;
+      field.SetBeepHandler([&beeps] { ++beeps; });
+      field.SetText(with_separator("01/05/27"));
+      switch (row.placing) {
+        case testing::Placing::kTab: field.FocusIn(FocusReason::kKeyboard); break;
+        case testing::Placing::kHome:
+          field.FocusIn(FocusReason::kKeyboard);
+          field.KeyDown(Key::kHome);
+          break;
+        case testing::Placing::kClickDay:
+        case testing::Placing::kClickYear:
+        case testing::Placing::kClickLast:
+          field.FocusIn(FocusReason::kMouse);
+          field.Click(row.placing == testing::Placing::kClickDay    ? 0
+                      : row.placing == testing::Placing::kClickYear ? 6
+                                                                    : 7);
+          break;
+        case testing::Placing::kEnd:
+          field.FocusIn(FocusReason::kKeyboard);
+          field.KeyDown(Key::kEnd);
+          break;
+      }
+      for (const char c : with_separator(row.typed)) {
+        if (c == '>') {
+          field.KeyDown(Key::kRight);
+        } else if (c == '^') {
+          field.KeyDown(Key::kEscape);
+        } else {
+          field.KeyPress(c);
+        }
+      }
+      if (row.pasted) field.Paste(with_separator(row.pasted));
+      EXPECT_EQ(field.Shown(), with_separator(row.shown));
+      EXPECT_EQ(field.SelStart(), row.sel_start);
+      EXPECT_EQ(beeps, row.beeps);
+      EXPECT_EQ(field.Modified(), row.modified);
+      if (!row.modified) {
+        EXPECT_EQ(field.SavedText(), field.Shown());
+      }
+      DateValue read = 0;
+      const bool valid = TryParseDateText(field.Text(), CurrentSettings(), 2027, read);
+      EXPECT_EQ(valid, row.year != 0);
+      if (valid && row.year != 0) {
+        const int day = day_first ? row.first : row.second;
+        const int month = day_first ? row.second : row.first;
+        EXPECT_EQ(read, EncodeDate(row.year, month, day));
+      }
+    }
+  }
+}
+
+// A pasted date is assigned as the program writes a date into the field, in ISO 8601 too.
+TEST(DateFieldTyping, APastedDateShowsAsTheProgramWritesIt) {
+  platform::FixedClock clock({2027, 1, 4, 12, 0, 0, 0});
+  platform::ScopedClock scoped_clock(clock);
+  struct Row {
+    const char* format;
+    char separator;
+    const char* pasted;
+    const char* shown;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"MM/dd/yy",   '/', "2028-02-01",   "02/01/28"},
+      {"dd.MM.yy",   '.', "2028-02-01",   "01.02.28"},
+      {"MM-dd-yy",   '-', "2028-02-01",   "02-01-28"},  // the separator "-" itself: still ISO
+      {"yy-MM-dd",   '-', "2028-02-01",   "28-02-01"},
+      {"yy-MM-dd",   '-', "28-02-01",     "28-02-01"},
+      {"M/d/yy",     '/', "02/01/2028",   " 2/ 1/28"},  // one-digit parts, as an assignment
+      {"dd.MM.yyyy", '.', "01.02.2028",   "01.02.28"},
+      {"dd.MM.yyyy", '.', "2028-02-29",   "29.02.28"},
+      {"dd.MM.yy",   '.', "2027-02-29",   "20.27. 0"},  // no such day: laid over the cells
+      {"dd.MM.yy",   '.', "2028-2-1",     "20.28. 2"},  // no ISO date: laid over the cells
+      {"dd.MM.yy",   '.', "1.2.2028.",    "1 .2 .20"},  // a trailing separator: no complete date
+      {"dd.MM.yy",   '.', "1.2",          "1 .2 .  "},  // no year
+      // A format the field cannot hold writes its numeric fallback.
+      {"d MMMM yyyy", '/', "2028-02-01",  "01/02/28"},
+      {"yyyy.MM.dd.", '.', "2028-02-01",  "28.02.01"},
+  };
+  // clang-format on
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.format) + ": " + row.pasted);
+    ScopedSettings settings(Settings(row.format, row.separator));
+    DateField field;
+    int beeps = 0;
+    field.SetBeepHandler([&beeps] { ++beeps; });
+    field.SetText(testing::WithSeparator("31/12/99", row.separator));
+    field.SelectAll();
+    field.Paste(row.pasted);
+    EXPECT_EQ(field.Shown(), row.shown);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_FALSE(field.Modified());
+  }
+}
+
+// The rules on typing a date look at the digit typed right before: an action in between ends them.
+TEST(DateFieldTyping, AnActionBetweenTheDigitAndTheSeparatorEndsTheTyping) {
+  struct Row {
+    const char* what;
+    std::function<void(DateField&)> between;
+    const char* shown;
+    int sel_start;
+  };
+  const Row rows[] = {
+      // Home, "2", the action, "/": the separator jumps from where the cursor then stands.
+      {"nothing", [](DateField&) {}, "2 .05.27", 3},
+      {"Up", [](DateField& f) { f.KeyDown(Key::kUp); }, "21.05.27", 3},
+      {"a click on the cell the cursor is on", [](DateField& f) { f.Click(1); }, "21.05.27", 3},
+      {"the focus back from the mouse",
+       [](DateField& f) {
+         f.FocusIn(FocusReason::kMouse);
+         f.Click(1);
+       },
+       "21.05.27", 3},
+      {"an equal assignment", [](DateField& f) { f.SetText(f.Shown(), '.'); }, "21.05.27", 3},
+      {"a selection of that cell", [](DateField& f) { f.Select(1, 1); }, "21.05.27", 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    DateField field('.');
+    field.SetBeepHandler([] {});
+    field.SetText("01.05.27", '.');
+    field.KeyDown(Key::kHome);
+    field.KeyPress('2', '.');
+    row.between(field);
+    field.KeyPress('.', '.');
+    EXPECT_EQ(field.Shown(), row.shown);
+    EXPECT_EQ(field.SelStart(), row.sel_start);
   }
 }
 

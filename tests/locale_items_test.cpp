@@ -194,6 +194,8 @@ TEST_F(LocaleTest, RealLocalesGiveTheirItemsInThePictureLanguage) {
     SCOPED_TRACE(row.name);
     const LocaleItems items = Load(row.name);
     EXPECT_EQ(items.codeset, row.codeset);
+    EXPECT_EQ(items.locale_codeset, row.codeset);
+    EXPECT_EQ(items.unconverted, "");
     EXPECT_EQ(items.decimal_point, row.decimal_point);
     EXPECT_EQ(items.short_date_format, row.short_date_format);
     EXPECT_EQ(items.date_separator, row.date_separator);
@@ -219,8 +221,43 @@ TEST_F(LocaleTest, RussianNamesAreCompleteAndInOrder) {
 }
 
 TEST_F(LocaleTest, AnUnknownLocaleIsNotRead) {
-  EXPECT_EQ(ReadLocaleItems("xx_YY.UTF-8"), std::nullopt);
-  EXPECT_EQ(ReadLocaleItems("ru_RU.KOI8-R"), std::nullopt);  // not generated
+  // Names that no machine can have: the C library refuses a name with a "/" that is not its
+  // first character, one longer than 255 characters and one that climbs out of its folder; and a
+  // path into the generated locales' folder, which holds no such locale.
+  const std::string names[] = {
+      "no/such_locale",
+      std::string(256, 'x'),
+      "../ru_RU.UTF-8",
+      std::string(DISCALC_TEST_LOCPATH) + "/absent.UTF-8",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadLocaleItems(name), std::nullopt);
+  }
+}
+
+TEST_F(LocaleTest, TextsOfAnotherCodesetAreReadAsUtf8) {
+  struct Row {
+    const char* name;
+    const char* utf8_name;  // the same locale in UTF-8
+    const char* codeset;    // the locale's own
+  };
+  const Row rows[] = {
+      {"ru_RU.KOI8-R", "ru_RU.UTF-8", "KOI8-R"},
+      {"de_DE.ISO-8859-1", "de_DE.UTF-8", "ISO-8859-1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LocaleItems items = Load(row.name);
+    EXPECT_EQ(items.codeset, "UTF-8");
+    EXPECT_EQ(items.locale_codeset, row.codeset);
+    EXPECT_EQ(items.unconverted, "");
+    // Every text as the UTF-8 locale gives it: "Январь", "März", "Воскресенье".
+    items.locale_codeset = "UTF-8";
+    EXPECT_EQ(items, Load(row.utf8_name));
+  }
+  EXPECT_EQ(Load("ru_RU.KOI8-R").long_month_names[0], "Январь");
+  EXPECT_EQ(Load("de_DE.ISO-8859-1").short_month_names[2], "Mär");
 }
 
 TEST_F(LocaleTest, TheEnvironmentsLocaleIsCachedUntilRenewed) {
@@ -255,7 +292,7 @@ TEST_F(LocaleTest, EachCategoryOfTheEnvironmentCounts) {
 
 TEST_F(LocaleTest, AnEnvironmentLocaleThatCannotBeLoadedGivesTheCLocale) {
   // As setlocale(LC_ALL, "") would fail and leave the process in "C".
-  ScopedEnv lc_all("LC_ALL", "xx_YY.UTF-8");
+  ScopedEnv lc_all("LC_ALL", "no/such_locale");  // a name no machine can have
   EXPECT_EQ(*RenewEnvironmentLocaleItems(), Load("C"));
   lc_all.Set(nullptr);
   RenewEnvironmentLocaleItems();

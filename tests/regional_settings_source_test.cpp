@@ -105,11 +105,16 @@ TEST_F(RegionalSettingsTest, EachLocaleGivesItsSettings) {
       {"ru_RU.UTF-8", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Январь", "Вс"},
       {"de_DE.UTF-8", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Januar", "So"},
       {"sv_SE.UTF-8", ',', "yyyy-MM-dd", '-', "ddd d MMM yyyy", "januari", "sön"},
+      // The window works in UTF-8: a locale of another codeset gives its names in UTF-8 too.
+      {"ru_RU.KOI8-R", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Январь", "Вс"},
+      {"de_DE.ISO-8859-1", ',', "dd.MM.yyyy", '.', "ddd dd MMM yyyy", "Januar", "So"},
   };
   const MemoryRegistry no_key;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.locale);
-    const RegionalSettings settings = SettingsFrom(Locale(row.locale), no_key);
+    std::string notes;
+    const RegionalSettings settings = SettingsFrom(Locale(row.locale), no_key, &notes);
+    EXPECT_EQ(notes, "");
     EXPECT_EQ(settings.decimal_separator, row.decimal);
     EXPECT_EQ(settings.short_date_format, row.short_format);
     EXPECT_EQ(settings.date_separator, row.date_separator);
@@ -293,6 +298,16 @@ TEST_F(RegionalSettingsTest, ItemsTheLocaleLacksTakeTheDefaults) {
   EXPECT_EQ(settings.long_month_names[3], "Апрель");
   EXPECT_EQ(settings.long_month_names[4], "May");
   EXPECT_EQ(settings.short_day_names[6], "Sat");
+
+  // Texts of the locale that could not be converted into UTF-8 are empty: the defaults, told.
+  items = Locale("ru_RU.UTF-8");
+  items.long_month_names[0] = "";
+  items.unconverted =
+      "the locale's KOI8-R texts ALTMON_1 cannot be converted to UTF-8; the "
+      "defaults are used in their place";
+  std::string notes;
+  EXPECT_EQ(SettingsFrom(items, no_key, &notes).long_month_names[0], "January");
+  EXPECT_EQ(notes, items.unconverted);
 }
 
 TEST_F(RegionalSettingsTest, LoadingReadsTheEnvironmentsLocaleAndTheUserFile) {

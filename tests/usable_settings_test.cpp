@@ -87,6 +87,15 @@ TEST(FallbackDateFormat, TheNumericFormatInTheSameOrder) {
   EXPECT_EQ(FallbackDateFormat(""), "MM/dd/yyyy");
 }
 
+TEST(FieldDateFormat, TwoDigitsAPartInTheFormatsOrder) {
+  EXPECT_EQ(FieldDateFormat("MM/dd/yyyy"), "MM/dd/yy");  // a four-digit year: the field keeps two
+  EXPECT_EQ(FieldDateFormat("M/d/yy"), "MM/dd/yy");
+  EXPECT_EQ(FieldDateFormat("dd.MM.yyyy"), "dd/MM/yy");
+  EXPECT_EQ(FieldDateFormat("d MMMM yyyy"), "dd/MM/yy");
+  EXPECT_EQ(FieldDateFormat("yyyy.MM.dd."), "yy/MM/dd");
+  EXPECT_EQ(FieldDateFormat(""), "MM/dd/yy");
+}
+
 TEST(FieldDateText, WritesWhatTheFieldHoldsAndReadsBack) {
   struct Row {
     const char* format;

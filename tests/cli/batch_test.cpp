@@ -130,6 +130,91 @@ TEST_F(BatchTest, QuotedCellsAndLongRows) {
   EXPECT_EQ(result.err, "discalc-cli: --batch: 3 of 5 rows failed\n");
 }
 
+// A stray quote takes the lines after it into its cell, up to the end of the input or the row's
+// limit: the failed row names the quote's line and the lines it took.
+TEST_F(BatchTest, AQuoteLeftOpenNamesItsLineAndTheLinesItTook) {
+  std::string input = "today,maturity,discount\n01.01.25,02.04.25,5\n01.01.25,02.04.25,\"5\n";
+  for (int i = 0; i < 1000; ++i) input += "01.01.25,02.04.25,5\n";
+  const Result open = RunBatch(input);
+  EXPECT_EQ(open.status, kExitFailure);
+  EXPECT_THAT(open.out, HasSubstr(",the quoted cell opened in line 3 is not closed before the end "
+                                  "of the input: lines 3 to 1003 are not read as rows.\n"));
+  EXPECT_EQ(open.err, "discalc-cli: --batch: 1 of 2 rows failed\n");
+
+  // Beyond the row's limit the rows after the line that crosses it are read again.
+  std::string longer = "discount\n\"5\n";
+  const std::string line = std::string(99, '7') + "\n";
+  for (std::size_t bytes = 0; bytes <= 2 * kMaxBatchRowLength; bytes += line.size()) {
+    longer += line;
+  }
+  // The record counts from its quote: 3 bytes, then whole lines until one goes beyond the limit.
+  const std::size_t taken = 2 + (kMaxBatchRowLength - 3) / line.size() + 1;
+  const Result stray = RunBatch(longer, {"--today", "01.01.25", "--maturity", "02.04.25"});
+  EXPECT_THAT(stray.out, HasSubstr(",the quoted cell opened in line 2 is not closed within 65536 "
+                                   "characters: lines 2 to " +
+                                   std::to_string(taken) + " are not read as rows.\n"));
+  EXPECT_THAT(stray.out, HasSubstr("\n2,01.01.25,02.04.25," + line.substr(0, 99) + ","));
+}
+
+// The files of spreadsheets set to other regions: ";" or a tab between the cells, found from the
+// header or given with --delimiter, and the output written with the same delimiter, its numbers
+// with the decimal separator in force (the fixture's ","). A "," default is written as ever.
+TEST_F(BatchTest, SemicolonsAndTabsBetweenTheCells) {
+  struct Row {
+    std::string input;
+    std::vector<std::string_view> args;
+    int status;
+    std::string out;  // the output after its header
+    std::string err;
+  };
+  const Row rows[] = {
+      {"today;maturity;discount\n01.01.25;02.04.25;5,25\n",
+       {},
+       kExitSuccess,
+       "1;01.01.25;02.04.25;5,25;  22.224;3;yield;invested;  22.224;91;365;94,75;"
+       "20,76923076923077;21,920032474122184;22,2244773695961;21,057692307692307;"
+       "22,2244773695961;;\n",
+       ""},
+      {"today\tmaturity\tdiscount\n01.01.25\t02.04.25\t5\n",
+       {"--cells", "plain"},
+       kExitSuccess,
+       "1\t2025-01-01\t2025-04-02\t5\t21,11\t3\tyield\tinvested\t21,110\t91\t365\t95\t"
+       "19,78021978021978\t20,821283979178716\t21,110468478889533\t20,054945054945055\t"
+       "21,11046847888953\t\t\t\t\t\t01.01.25\t02.04.25\t5\t  21.110\t3\n",
+       ""},
+      // Given, for a header of one column; a cell holding ";" is quoted, a "," is not.
+      {"discount\n5\n\"5;5\"\n",
+       {"--delimiter", ";", "--today", "01.01.25", "--maturity", "02.04.25"},
+       kExitFailure,
+       "1;01.01.25;02.04.25;5;  21.110;3;yield;invested;  21.110;91;365;95;19,78021978021978;"
+       "20,821283979178716;21,110468478889533;20,054945054945055;21,11046847888953;;\n"
+       "2;01.01.25;02.04.25;\"5;5\";;3;yield;invested;;91;365;;;;;;;--discount;\"'5;5' is "
+       "not a valid floating point value.\"\n",
+       "discalc-cli: --batch: 1 of 2 rows failed\n"},
+      // Told otherwise than the header uses, the header is one unknown column.
+      {"today;maturity\n",
+       {"--delimiter", ","},
+       kExitUsage,
+       "",
+       "discalc-cli: --batch: unknown column 'today;maturity' in the header (expected today, "
+       "maturity, discount, yield, decimals, mode, reckoning, basis, convention or rate)\n"},
+      {"today,maturity;discount\n",
+       {},
+       kExitUsage,
+       "",
+       "discalc-cli: --batch: the header line of standard input holds more than one of ',', ';' "
+       "and a tab outside quotes; say which separates the cells with --delimiter\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    const Result result = RunBatch(row.input, row.args);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    const std::size_t header_end = result.out.find('\n');
+    EXPECT_EQ(header_end == std::string::npos ? "" : result.out.substr(header_end + 1), row.out);
+  }
+}
+
 TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
   struct Row {
     std::string input;
@@ -138,7 +223,7 @@ TEST_F(BatchTest, HeaderMistakesStopTheBatch) {
   const Row rows[] = {
       {"today,id\n01.01.25,7\n",
        "discalc-cli: --batch: unknown column 'id' in the header (expected today, maturity, "
-       "discount, yield, decimals, mode, reckoning or basis)\n"},
+       "discount, yield, decimals, mode, reckoning, basis, convention or rate)\n"},
       {"yield,--yield\n",
        "discalc-cli: --batch: the column 'yield' is named twice in the header\n"},
       {"\"today\n", "discalc-cli: --batch: the header line cannot be read\n"},

@@ -47,6 +47,54 @@ std::vector<Read> ReadAll(const std::string& input, std::size_t max_length, std:
 
 Read Cells(std::vector<std::string> cells) { return {Record::kCells, std::move(cells)}; }
 
+// The delimiter that a header line uses, and records read with another delimiter than ",": a
+// comma is then a character of its cell, and so the decimal comma of a number.
+TEST(CsvReader, OtherDelimiters) {
+  struct Found {
+    std::string input;
+    char delimiter;  // 0: more than one
+  };
+  const Found found[] = {
+      {"today,maturity,discount\n", ','},
+      {"today;maturity;discount\n5,25;x\n", ';'},  // the next line's comma is not looked at
+      {"today\tmaturity\n", '\t'},
+      {"discount\n", ','},                      // one column
+      {"", ','},                                // no input
+      {"\"a,b\";c\n", ';'},                     // a quoted comma is the cell's
+      {"\"a\"\";\"\"b\",c\n", ','},             // doubled quotes inside the quotes
+      {"\xEF\xBB\xBFtoday;maturity\r\n", ';'},  // after a byte-order mark
+      {"today,maturity;discount\n", 0},
+      {"today\tmaturity;discount\n", 0},
+  };
+  for (const Found& row : found) {
+    SCOPED_TRACE(::testing::PrintToString(row.input));
+    // The first line comes in pieces of 3 bytes, as from a pipe: all of it is looked at.
+    testing::PieceBuffer pieces(row.input, 3, std::string::npos);
+    std::istream in(&pieces);
+    CsvReader reader(in, 1000);
+    EXPECT_EQ(reader.FindDelimiter(), row.delimiter);
+    // What was looked at is still read.
+    std::vector<std::string> cells;
+    std::size_t count = 0;
+    if (!row.input.empty()) {
+      EXPECT_EQ(reader.Next(cells, count), Record::kCells);
+    }
+  }
+
+  std::istringstream in("a;\"b;c\";5,25\n\"x\ny\";z\n");
+  CsvReader reader(in, 1000);
+  reader.SetDelimiter(';');
+  std::vector<std::string> cells;
+  std::size_t count = 0;
+  ASSERT_EQ(reader.Next(cells, count), Record::kCells);
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + count),
+            (std::vector<std::string>{"a", "b;c", "5,25"}));
+  ASSERT_EQ(reader.Next(cells, count), Record::kCells);
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + count),
+            (std::vector<std::string>{"x\ny", "z"}));
+  EXPECT_EQ(reader.Next(cells, count), Record::kEnd);
+}
+
 TEST(CsvReader, RecordsAndCells) {
   struct Row {
     const char* name;

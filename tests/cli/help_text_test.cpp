@@ -28,6 +28,9 @@ TEST_F(CliTest, VersionAndHelpSettings) {
                         "  decimal separator  ',', from the regional settings in force\n"));
   EXPECT_THAT(help.out,
               HasSubstr("  discalc-cli --today 25-01-01 --maturity 25-04-02 --discount 5,25\n"));
+  // Every exit status that the program gives is told, the input's and the output's faults too.
+  EXPECT_THAT(help.out, HasSubstr("3 when a batch's input cannot\nbe read to its end"));
+  EXPECT_THAT(help.out, HasSubstr("4\nwhen the output cannot be written."));
 }
 
 }  // namespace

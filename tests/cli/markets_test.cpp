@@ -103,6 +103,40 @@ TEST_F(MarketsTest, EachConventionGivesThePublishedPrice) {
   EXPECT_EQ(Rounded(JsonNumber(bill.out, "bond_equivalent_yield"), 3), "4.304");
 }
 
+// Under a convention the text output says what each number is, and gives the market's own rates
+// from the same discount beside the calculator's yield: a bill desk reads the Treasury's
+// investment rate, as the auction results print it.
+TEST_F(MarketsTest, TheTextOutputNamesEachRate) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"--convention", "us-bill", "--rate", "4.22", "--today", "2023-03-21", "--maturity",
+        "2023-04-18"},
+       "   4.293  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   4.220  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   4.304  us-bill investment rate, % a year, y = 366: the Treasury's headline rate\n"},
+      // The 52-week bill: the long form, published as 0.092 %; the face-value reckoning.
+      {{"--convention", "us-bill", "--rate", "0.09", "--today", "2011-09-22", "--maturity",
+        "2012-09-20", "--reckoning", "face", "--decimals", "5"},
+       "   0.09125  the calculator's yield on the face value, % a year, actual/365\n"
+       "   0.09000  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   0.09156  us-bill investment rate, % a year, y = 366, long form: the Treasury's "
+       "headline rate\n"},
+      {{"--convention", "cd", "--rate", "5", "--today", "2025-01-01", "--maturity", "2025-04-01"},
+       "   5.069  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   5.000  cd money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * 100, the "
+       "quote\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Result result = Run(row.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, row.out);
+  }
+}
+
 TEST_F(MarketsTest, ExplainNamesTheConventionsFormula) {
   const Result result = Run({"--convention", "ca-bill", "--rate", "3.2", "--today", "2025-01-15",
                              "--maturity", "2025-02-12", "--explain"});
@@ -112,7 +146,7 @@ TEST_F(MarketsTest, ExplainNamesTheConventionsFormula) {
                   "Convention: ca-bill, Government of Canada treasury bill: yield, actual/365\n"
                   "  rate      3.2 % a year, the yield r on the price, actual/365\n"
                   "  price     99.755122 per 100 of face value: 100 / (1 + r T / 36500), T = 28\n"
-                  "  discount  0.2448783260817322 = 100 - price, into --discount\n"
+                  "  discount  0.24487832608172816 = 100 r T / (36500 + r T), into --discount\n"
                   "Fields:\n"));
 }
 
@@ -156,6 +190,15 @@ TEST_F(MarketsTest, ConventionMistakesAndFailures) {
       {{"--convention", "cp", "--rate", "400", "--today", "2025-01-01", "--maturity", "2025-04-02"},
        1,
        "discalc-cli: --rate: a discount rate of 400 for 91 days leaves no price.\n"},
+      // A rate beyond a double's range is named as it was given.
+      {{"--convention", "us-bill", "--rate", "1e400", "--today", "2025-01-01", "--maturity",
+        "2025-04-02"},
+       1,
+       "discalc-cli: --rate: a discount rate of 1e400 for 91 days leaves no price.\n"},
+      {{"--convention", "cd", "--rate", "1.8e308", "--today", "2025-01-01", "--maturity",
+        "2025-04-02"},
+       1,
+       "discalc-cli: --rate: a yield of 1.8e308 for 91 days leaves no price.\n"},
       {{"--convention", "uk-bill", "--rate", "5", "--today", "2025-04-02", "--maturity",
         "2025-04-02"},
        1,
@@ -215,7 +258,32 @@ TEST_F(MarketsTest, WarningsAndStrict) {
       // A negative rate in the euro area is no warning.
       {{"--convention", "euro-bill", "--rate", "-0.6402", "--today", "2021-01-06", "--maturity",
         "2021-07-28"},
-       "  -0.649\n",
+       "  -0.649  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "  -0.640  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
+       "",
+       ""},
+      // Nor is a rate of 0 there, whose discount is 0, as a rate just below it.
+      {{"--convention", "euro-bill", "--rate", "0", "--today", "2025-01-01", "--maturity",
+        "2025-04-02"},
+       "   0.000  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   0.000  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
+       "",
+       ""},
+      {{"--convention", "euro-bill", "--rate", "-0.01", "--today", "2025-01-01", "--maturity",
+        "2025-04-02"},
+       "  -0.010  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "  -0.010  euro-bill money-market yield, % a year, actual/360: D / (100 - D) * 360 / T * "
+       "100, the quote\n",
+       "",
+       ""},
+      // A tiny positive rate keeps a positive discount.
+      {{"--convention", "us-bill", "--rate", "1e-12", "--today", "2025-01-01", "--maturity",
+        "2025-01-02"},
+       "   0.000  the calculator's yield on the funds invested, % a year, actual/365\n"
+       "   0.000  us-bill discount rate, % a year, actual/360: D * 360 / T, the quote\n"
+       "   0.000  us-bill investment rate, % a year, y = 365: the Treasury's headline rate\n",
        "",
        ""},
   };
@@ -256,7 +324,10 @@ TEST_F(MarketsTest, OptionValuesInAnyCase) {
   EXPECT_EQ(Run({"--convention", "UK-Bill", "--rate", "5.05", "--today", "2024-07-29", "--maturity",
                  "2025-01-27"})
                 .out,
-            "   5.050\n");  // the UK's yield on 365 days is the calculator's invested yield
+            // The UK's yield on 365 days is the calculator's invested yield.
+            "   5.050  the calculator's yield on the funds invested, % a year, actual/365\n"
+            "   5.050  uk-bill yield, % a year, actual/365: D / (100 - D) * 365 / T * 100, the "
+            "quote\n");
   // And in a batch's cells.
   const Result batch =
       Run({"--batch", "-"},
@@ -286,12 +357,13 @@ TEST_F(MarketsTest, BatchWithPlainCellsAndTheMarketsColumns) {
             "1,2025-01-01,2025-04-02,5,21.11,3,yield,invested,21.110,91,365,95,19.78021978021978,"
             "20.821283979178716,21.110468478889533,20.054945054945055,21.11046847888953,,,,,,"
             "01.01.25,02.04.25,5,  21.110,3");
-  EXPECT_THAT(rows[2], ::testing::StartsWith("2,2023-03-21,2023-04-18,0.3282222222222231,4.293,3,"
+  EXPECT_THAT(rows[2], ::testing::StartsWith("2,2023-03-21,2023-04-18,0.3282222222222222,4.293,3,"
                                              "yield,invested,4.293,28,365,99.67177777777778,"));
   EXPECT_THAT(rows[2], HasSubstr(",us-bill,4.22,,,,21.03.23,18.04.23,"));
   EXPECT_THAT(rows[3], HasSubstr(",,,\"--maturity: 2025-01-01 is not after today, 2025-04-02; "
                                  "--yield: -21.11 is negative\",,,"));
-  EXPECT_THAT(rows[4], HasSubstr(",--rate,'' is not a valid floating point value.,"));
+  // An empty rate cell is no rate, which the convention needs, as on the command line.
+  EXPECT_THAT(rows[4], HasSubstr(",--convention,option '--convention cp' needs --rate.,"));
 }
 
 // The field cells have no warning column: a warned row's warnings go to standard error with its

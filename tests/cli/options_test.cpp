@@ -60,7 +60,9 @@ TEST(OptionTable, ColumnsAreNamedAfterTheirOptions) {
     const Option* column = FindColumn(row.cell);
     EXPECT_EQ(column != nullptr ? column->name : "", row.option);
   }
-  EXPECT_EQ(ColumnNames(), "today, maturity, discount, yield, decimals, mode, reckoning or basis");
+  EXPECT_EQ(
+      ColumnNames(),
+      "today, maturity, discount, yield, decimals, mode, reckoning, basis, convention or rate");
 }
 
 TEST(OptionTable, SettersTakeTheNamedValues) {

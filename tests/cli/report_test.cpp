@@ -127,7 +127,7 @@ TEST_F(CliTest, ExplainAlignsTextsOfAnyLength) {
               HasSubstr("Fields:\n"
                         "  --today     '21.03.23'           today's date, 2023-03-21\n"
                         "  --maturity  '18.04.23'           the maturity date, 2023-04-18\n"
-                        "  --discount  '0,3282222222222231' the discount, in percent of face "
+                        "  --discount  '0,3282222222222222' the discount, in percent of face "
                         "value\n"
                         "  --yield     '   4.293'           the annual yield, in percent per "
                         "year, computed\n"

@@ -7,8 +7,9 @@
 #   - every control is where the fitting puts it, with the fitting's size where the size does not
 #     follow the font;
 #   - every caption and field text has the room it needs (the style's content rectangles);
-#   - every control lies inside the client area (Label1 and RadioGroup1 start one pixel above it,
-#     as the form has them), every option inside its group, its caption below the group's title;
+#   - every control lies inside the client area (Label1 and RadioGroup1 start one pixel of the
+#     form above it, as the form has them, and no more), every option inside its group, its
+#     caption below the group's title;
 #   - no two controls of one parent overlap;
 #   - the design's order and alignment: the left column's labels and fields one under the other at
 #     one left edge, the right column's group, check boxes, decimal places and buttons in order.
@@ -56,7 +57,9 @@ END {
       if (shown < iy[parent[i]] || shown + nh[i] > iy[parent[i]] + ih[parent[i]])
         fault(name[i] " shows its caption at " shown ".." shown + nh[i] ", outside its group's frame below the title, " iy[parent[i]] ".." iy[parent[i]] + ih[parent[i]])
     } else {
-      top_ok = y[i] >= 0 || (y[i] == fy[i] && fy[i] < 0)
+      # One pixel of the form above the client area, as it has Label1 and RadioGroup1 there:
+      # at most the device pixel ratio's screen pixels, never two of the form's own.
+      top_ok = y[i] >= 0 || (y[i] == fy[i] && -y[i] <= int(dpr + 0.5))
       if (x[i] < 0 || !top_ok || x[i] + w[i] > cw || y[i] + h[i] > ch)
         fault(rect(i) " leaves the client area " cw "x" ch)
     }

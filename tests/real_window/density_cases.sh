@@ -23,6 +23,8 @@ density_expected() {
     144) echo "1 520x298" ;;
     156) echo "1 546x312" ;;
     168) echo "1 624x357" ;;
+    180) echo "1 650x372" ;;
+    191) echo "1 650x372" ;;
     192) echo "2 676x386" ;;  # the 96-dpi form, doubled
     216) echo "2 780x446" ;;  # the 108-dpi form, doubled
     240) echo "2 832x476" ;;  # the 120-dpi form, doubled

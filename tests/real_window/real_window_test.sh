@@ -23,14 +23,30 @@
 #   picker      at 120 dpi: Alt+Down in the maturity date opens the calendar, a day chosen with
 #               the keyboard is typed into the field, Escape puts the field back; leaves
 #               ARTEFACT_DIR/discalc-picker.png
-#   history     at 120 dpi: a calculation, Ctrl+H opens the history beside the window, Ctrl+C
-#               copies its row as tab-separated cells; leaves ARTEFACT_DIR/discalc-history.png
+#   history     at 120 dpi, over a history file of the first layout written under two settings:
+#               a calculation, Ctrl+H opens the history beside the window and within the screen,
+#               Ctrl+C copies its row as tab-separated cells; leaves ARTEFACT_DIR/discalc-history.png
+#   warning     at 120 dpi: a discount of 150 keeps its result, and the yield field shows the
+#               warning icon; leaves ARTEFACT_DIR/discalc-warning.png
+#   screen-reader
+#               with a session bus and its accessibility bus (AT-SPI), a listener there as a
+#               screen reader: each calculation announces the result field's new text and its
+#               description, the warning first where there is one, else the first figure
+#   date-typing at 120 dpi with month-first dates and "/": dates typed after Home as people
+#               write them, "02/01/27" and "02/01/2028", then Enter: the yield for that very date
 #
-# REAL_WINDOW_DPI, when set, replaces the density of the picker and history cases (to look at
-# their screenshots at 96 or 144 dpi).
+#   quote       at 120 dpi: the menu of the form's free area and then Ctrl+Shift+M open the market
+#               quote; a rate typed there and Enter (Apply) fill the discount field, Escape in
+#               the field puts back its earlier text; leaves ARTEFACT_DIR/discalc-quote.png
+#               (discalc-quote-en.png under REAL_WINDOW_LANG=en_US.UTF-8)
+#
+# REAL_WINDOW_DPI, when set, replaces the density of the picker, history, warning, help and quote
+# cases (to look at their screenshots at 96 or 144 dpi); REAL_WINDOW_SIZE the screen's size of the
+# history case.
 #
 # Needs Xvfb (xvfb), openbox, xdotool, xprop/xwininfo (x11-utils), xrdb (x11-xserver-utils),
-# xclip and import (imagemagick); scripts/test installs them.
+# xclip and import (imagemagick), and for the screen reader dbus-daemon, at-spi2-core and
+# /usr/bin/python3 with python3-gi and gir1.2-atspi-2.0; scripts/test installs them.
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -71,10 +87,10 @@ wait_until() {
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/discalc-real-window-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid=""
+xvfb_pid="" wm_pid="" app_pid="" listener_pid="" bus_pid=""
 cleanup() {
   local pid
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "$listener_pid" "$bus_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -92,18 +108,20 @@ need_tools() {
   fi
 }
 
-# A settings file of the user's own, fixing day-month-year dates with "." and the decimal comma,
-# and a private run-time folder; the program is started with nothing else of this environment.
+# A settings file of the user's own, fixing day-month-year dates with "." (or the short date
+# format and date separator given) and the decimal comma, and a private run-time folder; the
+# program is started with nothing else of this environment.
 make_user_environment() {
+  local short_date=${1:-dd.MM.yy} separator=${2:-.}
   mkdir -p "$work/config/discalc" "$work/runtime"
   chmod 700 "$work/runtime"
-  cat >"$work/config/discalc/user.reg" <<'REG'
+  cat >"$work/config/discalc/user.reg" <<REG
 Windows Registry Editor Version 5.00
 
-[HKEY_CURRENT_USER\Control Panel\International]
+[HKEY_CURRENT_USER\\Control Panel\\International]
 "sDecimal"=","
-"sShortDate"="dd.MM.yy"
-"sDate"="."
+"sShortDate"="$short_date"
+"sDate"="$separator"
 REG
 }
 
@@ -465,7 +483,8 @@ check_date_picker() {
 }
 
 # A calculation, then Ctrl+H: the history opens beside the form with the calculation as its
-# first row, selected; Ctrl+C copies it as tab-separated cells.
+# first row, selected, after the rows a history file of the first layout held (written under two
+# settings), within the screen; Ctrl+C copies it as tab-separated cells.
 check_history() {
   click_at "$maskedit1_x" "$maskedit1_y"
   xdotool type --delay 20 5
@@ -478,12 +497,19 @@ check_history() {
     fail "Ctrl+H opened no history window"
     return
   fi
-  local form_right history_left
+  # Beside the form, or below it where there is no room beside it: never over it.
+  local form_right form_bottom history_left history_top history_right screen_width
   read_geometry
   form_right=$((client_x + client_width))
-  history_left=$(xwininfo -id "$other_window" | awk '/Absolute upper-left X/ {print $NF}')
-  [ "$history_left" -gt "$form_right" ] ||
-    fail "the history window at x $history_left covers the form (its right edge at $form_right)"
+  form_bottom=$((client_y + client_height))
+  read -r history_left history_top history_right < <(xwininfo -id "$other_window" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+         /^ *Width:/ {w = $NF} END {print x, y, x + w}')
+  [ "$history_left" -gt "$form_right" ] || [ "$history_top" -gt "$form_bottom" ] ||
+    fail "the history window at $history_left,$history_top covers the form (to $form_right,$form_bottom)"
+  screen_width=$(xwininfo -root | awk '/^ *Width:/ {print $NF}')
+  [ "$history_right" -le "$screen_width" ] ||
+    fail "the history window ends at x $history_right, beyond the screen's $screen_width"
   sleep 0.3
   screenshot_of "$other_window" discalc-history.png
   xdotool key ctrl+c
@@ -501,6 +527,59 @@ check_history() {
   sleep 0.5
   xdotool key Escape
   expect_exit 0 "Escape after the history closed"
+}
+
+# The market quote, from the menu of the free area (the label over the discount field), closed
+# with Escape, then from Ctrl+Shift+M in the discount field; the us-bill rate 4.22 over the one
+# day from today to tomorrow gives D = 4.22 / 360 = 0.01172..., which Enter (Apply) types into
+# the discount field; Escape there puts its "5" back, and a second Escape exits.
+check_quote() {
+  local title="Котировка" name
+  [ "${REAL_WINDOW_LANG:-}" = "" ] || title="Market Quote"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 5
+  found_quote() { find_other_window && name=$(xdotool getwindowname "$other_window") &&
+    [ "$name" = "$title" ]; }
+  read_geometry
+  xdotool mousemove $((client_x + 30)) $((client_y + 5)) click 3
+  sleep 0.5
+  xdotool key Up Up Return  # the last item is the help, the one before it the quote
+  if wait_until 10 found_quote; then
+    note "the free area's menu opened the market quote"
+    xdotool windowactivate --sync "$other_window" key Escape
+    gone_quote() { ! xwininfo -id "$other_window" 2>/dev/null | grep -q IsViewable; }
+    wait_until 5 gone_quote || fail "Escape left the market quote open"
+  else
+    fail "the free area's menu opened no market quote"
+  fi
+  xdotool windowactivate --sync "$window"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool key ctrl+shift+m
+  if ! wait_until 10 found_quote; then
+    fail "Ctrl+Shift+M opened no market quote"
+    return
+  fi
+  xprop -id "$other_window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the market quote is not kept above other windows while the form is"
+  sleep 0.3
+  xdotool type --delay 20 4.22
+  sleep 0.3
+  screenshot_of "$other_window" "discalc-quote${REAL_WINDOW_LANG:+-en}.png"
+  xdotool key Return
+  sleep 0.3
+  applied() {
+    xdotool key ctrl+a ctrl+c
+    copied=$(xclip -o -selection clipboard 2>/dev/null) && [[ "$copied" =~ ^0[.,]01172222222222 ]]
+  }
+  if wait_until 5 applied; then
+    note "Apply typed $copied into the discount field"
+  else
+    fail "after Apply the discount field gives '$copied'"
+  fi
+  xdotool key End Escape
+  copy_field_expecting 5 || fail "Escape after Apply left '$copied' in the discount field"
+  xdotool key Escape
+  expect_exit 0 "Escape, the discount field put back"
 }
 
 # In English (LC_ALL=en_US.UTF-8): the form's caption, then F1 in the discount field opens the help
@@ -541,6 +620,101 @@ check_help() {
   kill -0 "$app_pid" 2>/dev/null || fail "Escape in the help ended the program"
   xdotool windowactivate --sync "$window" key Escape
   expect_exit 0 "Escape after the help closed"
+}
+
+# A discount of 150 for one day: the yield -109500.000 stands, and the yield field shows the
+# warning icon at its trailing end, which the screenshot shows.
+check_warning() {
+  # By the keyboard, at every density: from today's date back along the tab order to the
+  # discount (CheckBox2, MaskEdit4, MaskEdit1), then on to the yield.
+  xdotool key shift+Tab shift+Tab shift+Tab
+  xdotool type --delay 20 150
+  xdotool key Return Tab
+  copy_field_expecting "-109500.000" ||
+    fail "yield after discount 150 and Enter: '$copied', expected '-109500.000'"
+  xdotool key End
+  sleep 0.3
+  screenshot discalc-warning.png
+  xdotool key Escape
+  expect_exit 0 "Escape after the warning"
+}
+
+# A session bus of this test's own, as a desktop session has: the accessibility bus is started
+# from it when asked for (at-spi-bus-launcher), and ends with it.
+start_session_bus() {
+  need_tools dbus-daemon /usr/bin/python3
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" \
+    >"$work/bus.log" 2>&1 &
+  bus_pid=$!
+  if ! wait_until 10 grep -q . "$work/bus"; then
+    fail "dbus-daemon did not start: $(cat "$work/bus.log")"
+    exit 1
+  fi
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  discalc_environment+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+}
+
+# Waits until the listener has printed a line that matches the extended regular expression $1.
+heard() { grep -Eq -- "$1" "$work/heard"; }
+
+check_screen_reader() {
+  /usr/bin/python3 "$here/atspi_listener.py" discalc >"$work/heard" 2>"$work/listener.err" &
+  listener_pid=$!
+  if ! wait_until 15 heard '^ready$'; then
+    fail "the AT-SPI listener did not start: $(cat "$work/listener.err")"
+    return
+  fi
+  start_discalc
+  # A discount of 150: the yield field's new text and the warning first in its description.
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 150
+  xdotool key Return
+  wait_until 10 heard $'^text\tДоходность\t-109500\\.000$' ||
+    fail "no text change of the yield field to '-109500.000' was heard"
+  wait_until 10 heard $'^description\tДоходность\tВнимание: дисконт 150 вне интервала \\(0, 100\\)\\\\n' ||
+    fail "no description of the yield field beginning with the warning was heard"
+  # A sound result: the text and the first figure, the days to maturity.
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool key ctrl+a
+  xdotool type --delay 20 5
+  xdotool key Return
+  wait_until 10 heard $'^text\tДоходность\t1921\\.053$' ||
+    fail "no text change of the yield field to '1921.053' was heard"
+  wait_until 10 heard $'^description\tДоходность\tДней до погашения: 1\\\\n' ||
+    fail "no description of the yield field beginning with the days to maturity was heard"
+  note "heard: $(grep -c . "$work/heard") events; $(grep -E '^(text|description)' "$work/heard" |
+    cut -c1-100 | tr '\n' '|')"
+  [ "$failures" -eq 0 ] || sed 's/^/  heard: /' "$work/heard" >&2
+  xdotool key Escape
+  expect_exit 0 "Escape after the announcements"
+}
+
+# Month-first dates with "/": today typed after Home as "01/04/27", the maturity as "02/01/27"
+# (a separator typed after each full part), discount 5, Enter: the yield for 28 days. Then the
+# maturity typed with a four-digit year, "02/01/2028": the yield for 393 days.
+check_typed_dates() {
+  xdotool key Home  # the focus starts in MaskEdit2, today's date
+  xdotool type --delay 20 01/04/27
+  xdotool key Tab Home
+  xdotool type --delay 20 02/01/27
+  copy_field_expecting "02/01/27" || fail "MaskEdit3 after Home and 02/01/27 holds '$copied'"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 5
+  xdotool key Return
+  click_at "$maskedit4_x" "$maskedit4_y"
+  copy_field_expecting "  68.609" ||
+    fail "yield for today 01/04/27 and maturity 02/01/27: '$copied', expected '  68.609'"
+  click_at "$maskedit3_x" "$maskedit3_y"
+  xdotool key Home
+  xdotool type --delay 20 02/01/2028
+  copy_field_expecting "02/01/28" || fail "MaskEdit3 after Home and 02/01/2028 holds '$copied'"
+  xdotool key Return
+  click_at "$maskedit4_x" "$maskedit4_y"
+  copy_field_expecting "   4.888" ||
+    fail "yield for today 01/04/27 and maturity 02/01/28: '$copied', expected '   4.888'"
+  xdotool key Escape
+  expect_exit 0 "Escape in the yield field"
 }
 
 check_no_display() {
@@ -627,16 +801,45 @@ case "$case_name" in
     ;;
   history)
     need_tools xclip
-    start_display "${REAL_WINDOW_DPI:-120}"
+    # REAL_WINDOW_SIZE, when set, replaces the screen's size (WIDTHxHEIGHT).
+    start_display "${REAL_WINDOW_DPI:-120}" "${REAL_WINDOW_SIZE:-1280x1024}"
+    mkdir -p "$work/.local/state"
+    mkdir -m 0700 "$work/.local/state/discalc"
+    cp "$here/../window/fixtures/history-old-layout.csv" "$work/.local/state/discalc/history.csv"
     start_discalc
     check_history
+    ;;
+  warning)
+    need_tools xclip import
+    start_display "${REAL_WINDOW_DPI:-120}"
+    start_discalc
+    check_warning
+    ;;
+  screen-reader)
+    start_display 120
+    start_session_bus
+    check_screen_reader
+    ;;
+  quote)
+    need_tools xclip import
+    [ -z "${REAL_WINDOW_LANG:-}" ] || discalc_environment=(LC_ALL="$REAL_WINDOW_LANG")
+    start_display "${REAL_WINDOW_DPI:-120}"
+    start_discalc
+    check_quote
     ;;
   help)
     need_tools xclip import
     discalc_environment=(LC_ALL=en_US.UTF-8)
-    start_display 120
+    start_display "${REAL_WINDOW_DPI:-120}"
     start_discalc
     check_help
+    ;;
+  date-typing)
+    need_tools xclip
+    make_user_environment MM/dd/yy /
+    start_display 120
+    start_discalc
+    check_typed_dates
     ;;
   date-click)
     need_tools xclip import

@@ -11,19 +11,22 @@ folder=$1
 mkdir -p "$folder"
 log="$folder/localedef.log"
 : >"$log"
-for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA my_MM; do
+# Each locale as <source>.<charmap>; the UTF-8 ones, and two whose texts are in another codeset.
+locales="en_US.UTF-8 ru_RU.UTF-8 de_DE.UTF-8 sv_SE.UTF-8 lv_LV.UTF-8 ja_JP.UTF-8 ko_KR.UTF-8
+  zh_CN.UTF-8 ps_AF.UTF-8 ar_SA.UTF-8 ar_EG.UTF-8 my_MM.UTF-8 ru_RU.KOI8-R de_DE.ISO-8859-1"
+for locale in $locales; do
   (
     # Exit status 1 means warnings with the locale written; check for the result instead.
-    localedef -i "$name" -f UTF-8 "$folder/$name.UTF-8" >"$folder/$name.log" 2>&1
-    echo "localedef -i $name -f UTF-8: exit status $?" >>"$folder/$name.log"
+    localedef -i "${locale%%.*}" -f "${locale#*.}" "$folder/$locale" >"$folder/$locale.log" 2>&1
+    echo "localedef -i ${locale%%.*} -f ${locale#*.}: exit status $?" >>"$folder/$locale.log"
   ) &
 done
 wait
-for name in en_US ru_RU de_DE sv_SE lv_LV ja_JP ko_KR zh_CN ps_AF ar_SA my_MM; do
-  cat "$folder/$name.log" >>"$log"
-  rm -f "$folder/$name.log"
-  if [ ! -f "$folder/$name.UTF-8/LC_TIME" ]; then
-    echo "make_test_locales.sh: $name.UTF-8 could not be generated; see $log" >&2
+for locale in $locales; do
+  cat "$folder/$locale.log" >>"$log"
+  rm -f "$folder/$locale.log"
+  if [ ! -f "$folder/$locale/LC_TIME" ]; then
+    echo "make_test_locales.sh: $locale could not be generated; see $log" >&2
   fi
 done
 touch "$folder/stamp"

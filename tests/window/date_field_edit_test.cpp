@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/date_text.h"
 #include "main_form/date_field_edit.h"
+#include "tests/support/typed_dates.h"
 #include "window_test_support.h"
 
 using discalc::form::DateFieldEdit;
@@ -22,6 +24,18 @@ using discalc::testing::Keys;
 using discalc::testing::Play;
 
 namespace {
+
+// The middle of cell `cell` of `field` in its coordinates: where the nearest caret position
+// turns from before the cell to after it.
+QPoint CellCentre(const DateFieldEdit& field, int cell) {
+  const int y = field.height() / 2;
+  for (int x = 0; x < field.width(); ++x) {
+    if (const_cast<DateFieldEdit&>(field).cursorPositionAt(QPoint(x, y)) > cell) {
+      return QPoint(x, y);
+    }
+  }
+  return QPoint(-1, y);
+}
 
 // A field between two plain edit fields in a window of its own, shown and active, holding
 // "01.01.25" with the focus in the field before it.
@@ -57,15 +71,7 @@ struct Host {
 
   // The middle of cell `cell` in the field's coordinates: where the nearest caret position
   // turns from before the cell to after it.
-  QPoint CellCentre(int cell) const {
-    const int y = field.height() / 2;
-    for (int x = 0; x < field.width(); ++x) {
-      if (const_cast<DateFieldEdit&>(field).cursorPositionAt(QPoint(x, y)) > cell) {
-        return QPoint(x, y);
-      }
-    }
-    return QPoint(-1, y);
-  }
+  QPoint CellCentre(int cell) const { return ::CellCentre(field, cell); }
 
   discalc::testing::WindowEnvironment environment;
   QWidget window;
@@ -546,18 +552,103 @@ class DateFieldEditTest : public QObject {
     discalc::ScopedSettings scoped(slash);
     QCOMPARE(host.field.text(), QStringLiteral("01.01.25"));
     QCOMPARE(host.field.Text(), std::string("01/01/25"));
-    // Typing keeps the cells' separators; "/" now jumps, "." beeps.
+    // Typing keeps the cells' separators; "/" now ends the day part after its one digit, "."
+    // beeps.
     BeepCounter beep_counter;
     QTestEventList keys = Keys({Qt::Key_Home});
     keys.addKeyClicks("2/.");
     Play(keys);
-    QCOMPARE(host.field.text(), QStringLiteral("21.01.25"));
+    QCOMPARE(host.field.text(), QStringLiteral("2 .01.25"));
     QCOMPARE(host.Shown(), std::make_pair(3, 1));
     QCOMPARE(BeepCounter::Count(), 1);
     // A paste writes the separator in force.
     QGuiApplication::clipboard()->setText("02/03/24");
     Play({Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_V});
     QCOMPARE(host.field.text(), QStringLiteral("02/03/24"));
+  }
+
+  // The dates typed and pasted as people do (tests/support/typed_dates.h), through the real
+  // keyboard, mouse and clipboard into the window's maturity field.
+  void aDateTypedOrPastedIsThatDate_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("row");
+    for (int format = 0; format < int(std::size(discalc::testing::kTypingFormats)); ++format) {
+      for (int row = 0; row < int(std::size(discalc::testing::kTypedDates)); ++row) {
+        QTest::addRow("%s: %s", discalc::testing::kTypingFormats[format].short_date_format,
+                      discalc::testing::kTypedDates[row].what)
+            << format << row;
+      }
+    }
+  }
+  void aDateTypedOrPastedIsThatDate() {
+    QFETCH(int, format);
+    QFETCH(int, row);
+    const discalc::testing::TypingFormat& typing = discalc::testing::kTypingFormats[format];
+    const discalc::testing::TypedDate& date = discalc::testing::kTypedDates[row];
+    const auto with_separator = [&](std::string_view text) {
+      return QString::fromStdString(discalc::testing::WithSeparator(text, typing.separator));
+    };
+    discalc::testing::WindowEnvironment environment;
+    environment.clock.Set({2027, 1, 4, 12, 0, 0, 0});
+    discalc::RegionalSettings settings = discalc::CurrentSettings();
+    settings.short_date_format = typing.short_date_format;
+    settings.date_separator = typing.separator;
+    const discalc::ScopedSettings scoped(settings);
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    DateFieldEdit& field = *window->MaskEdit3;
+    field.SetText(with_separator("01/05/27").toStdString());
+    BeepCounter beep_counter;
+
+    using discalc::testing::Placing;
+    window->MaskEdit2->setFocus(Qt::OtherFocusReason);
+    switch (date.placing) {
+      case Placing::kTab: Play({Qt::Key_Tab}); break;
+      case Placing::kHome: Play({Qt::Key_Tab, Qt::Key_Home}); break;
+      case Placing::kEnd: Play({Qt::Key_Tab, Qt::Key_End}); break;
+      case Placing::kClickDay:
+      case Placing::kClickYear:
+      case Placing::kClickLast: {
+        const int cell = date.placing == Placing::kClickDay    ? 0
+                         : date.placing == Placing::kClickYear ? 6
+                                                               : 7;
+        QTest::mouseClick(&field, Qt::LeftButton, {}, CellCentre(field, cell));
+        break;
+      }
+    }
+    QVERIFY(field.hasFocus());
+    QTestEventList keys;
+    for (const QChar c : with_separator(date.typed)) {
+      if (c == u'>') {
+        keys.addKeyClick(Qt::Key_Right);
+      } else if (c == u'^') {
+        keys.addKeyClick(Qt::Key_Escape);
+      } else {
+        keys.addKeyClicks(QString(c));
+      }
+    }
+    if (date.pasted) {
+      QGuiApplication::clipboard()->setText(with_separator(date.pasted));
+      keys.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    }
+    Play(keys);
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(field.text(), with_separator(date.shown));
+    QCOMPARE(field.Model().SelStart(), date.sel_start);
+    QCOMPARE(BeepCounter::Count(), date.beeps);
+    QCOMPARE(field.Model().Modified(), date.modified);
+    discalc::DateValue read = 0;
+    const bool valid =
+        discalc::TryParseDateText(field.Text(), discalc::CurrentSettings(), 2027, read);
+    QCOMPARE(valid, date.year != 0);
+    if (valid) {
+      const bool day_first = typing.short_date_format[0] == 'd';
+      discalc::DateValue expected = 0;
+      QVERIFY(discalc::TryEncodeDate(date.year, day_first ? date.second : date.first,
+                                     day_first ? date.first : date.second, expected));
+      QCOMPARE(read, expected);
+    }
   }
 
   void aScreenReaderReadsItAsAnEditField() {

@@ -43,9 +43,10 @@ QStringList LayoutFaults(const TForm1& window) {
   const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   for (qsizetype i = 0; i < controls.size(); ++i) {
     const QRect r = controls[i]->geometry();
+    // Label1 and RadioGroup1 start one pixel above the window, as the form has them; no more.
     const bool above_by_design =
-        r.top() < 0 && (controls[i] == window.Label1 || controls[i] == window.RadioGroup1);
-    if (!window.rect().contains(above_by_design ? r.adjusted(0, -r.top(), 0, 0) : r)) {
+        r.top() == -1 && (controls[i] == window.Label1 || controls[i] == window.RadioGroup1);
+    if (!window.rect().contains(above_by_design ? r.adjusted(0, 1, 0, 0) : r)) {
       faults << controls[i]->objectName() + QStringLiteral(" leaves the window");
     }
     for (qsizetype j = 0; j < i; ++j) {

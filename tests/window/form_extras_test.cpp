@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,21 +19,33 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
+#include "convert/date_text.h"
 #include "convert/regional_settings.h"
+#include "convert/regional_settings_source.h"
+#include "convert/usable_settings.h"
 #include "main_form/date_picker.h"
 #include "main_form/form_extras.h"
 #include "main_form/history_window.h"
 #include "main_form/radio_group_box.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
+#include "platform/locale_items.h"
+#include "platform/registry.h"
+#include "platform/user_registry_file.h"
 #include "window_test_support.h"
+
+#ifndef DISCALC_TEST_LOCPATH
+#error "DISCALC_TEST_LOCPATH names the folder of the generated test locales (tests/CMakeLists.txt)"
+#endif
 
 using discalc::form::DatePicker;
 using discalc::form::FormExtras;
@@ -45,6 +58,9 @@ using discalc::testing::FocusName;
 using discalc::testing::Play;
 
 namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 struct Calculation {
   int mode;
@@ -134,36 +150,36 @@ class FormExtrasTest : public QObject {
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("yield");
     QTest::addColumn<QStringList>("lines");
-    const QStringList common = {"Цена на 100 номинала: 95.000000",
-                                "Дисконтная ставка (факт./360): 19.780220 %",
-                                "Доходность денежного рынка (факт./360): 20.821284 %",
-                                "Инвестиционная доходность: 21.110468 %"};
+    const QStringList common = {"Цена на 100 номинала: 95,000000",
+                                "Дисконтная ставка (факт./360): 19,780220 %",
+                                "Доходность денежного рынка (факт./360): 20,821284 %",
+                                "Инвестиционная доходность: 21,110468 %"};
     QTest::newRow("yield, invested funds")
         << 0 << true << "5"
         << ""
-        << (QStringList{"Дней до погашения: 91", "Доходность на номинал: 20.054945 %"} + common);
+        << (QStringList{"Дней до погашения: 91", "Доходность на номинал: 20,054945 %"} + common);
     QTest::newRow("yield, face value")
         << 0 << false << "5"
         << ""
-        << (QStringList{"Дней до погашения: 91", "Доходность на вложенные средства: 21.110468 %"} +
+        << (QStringList{"Дней до погашения: 91", "Доходность на вложенные средства: 21,110468 %"} +
             common);
-    // The discount mode's figures start from the discount before its rounding: 4.986301...
+    // The discount mode's figures start from the discount before its rounding: 4,986301...
     QTest::newRow("discount, face value")
         << 1 << false << ""
         << "20"
-        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95.013699",
-                       "Доходность на вложенные средства: 21.049596 %"};
+        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95,013699",
+                       "Доходность на вложенные средства: 21,049596 %"};
     QTest::newRow("discount, invested funds")
         << 1 << true << ""
         << "20"
-        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95.250522",
-                       "Доходность на номинал: 19.050104 %"};
+        << QStringList{"Дней до погашения: 91", "Цена на 100 номинала: 95,250522",
+                       "Доходность на номинал: 19,050104 %"};
     // The date mode: the maturity field shows 2 April (T0 + 91.25), so 91 days.
     QTest::newRow("date, face value") << 2 << false << "5"
                                       << "20" << (QStringList{"Дней до погашения: 91"} + common);
     QTest::newRow("date, invested funds")
         << 2 << true << "5"
-        << "20" << QStringList{"Дней до погашения: 96", "Цена на 100 номинала: 95.000000"};
+        << "20" << QStringList{"Дней до погашения: 96", "Цена на 100 номинала: 95,000000"};
   }
   void figuresFollowEachModeAndReckoning() {
     QFETCH(int, mode);
@@ -183,7 +199,119 @@ class FormExtrasTest : public QObject {
     for (QLineEdit* other : {window_->MaskEdit1, window_->MaskEdit4}) {
       if (other != field) QVERIFY(other->toolTip().isEmpty());
     }
-    if (mode == 2) QVERIFY(tip.endsWith(QStringLiteral("сегодня 01.01.25")));
+    if (mode == 2) {
+      QVERIFY(tip.endsWith(
+          QStringLiteral("\n\nФормат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+                         "Две цифры на часть или одна и «.»; год — две или четыре цифры")));
+    }
+  }
+
+  // The figures' numbers follow the decimal separator in force; the result field keeps its ".".
+  void figuresTakeTheDecimalSeparatorInForce() {
+    for (const char separator : {',', '.'}) {
+      discalc::RegionalSettings settings = discalc::CurrentSettings();
+      settings.decimal_separator = separator;
+      discalc::ReplaceSettings(settings);
+      Calculate(*window_, {0, true, "5", ""});
+      QCOMPARE(window_->MaskEdit4->text(), QStringLiteral("  21.110"));
+      const QString price = QStringLiteral("Цена на 100 номинала: 95%1000000").arg(separator);
+      QVERIFY2(window_->MaskEdit4->toolTip().contains(price),
+               qPrintable(window_->MaskEdit4->toolTip()));
+    }
+  }
+
+  // A result that makes little sense keeps its text and boxes; its field shows a warning icon at
+  // its trailing end, the warnings first in its tooltip and description, gone with the figures.
+  void aResultThatMakesNoSenseIsMarked_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("yield");
+    QTest::addColumn<QString>("maturity");
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("a discount of 150")
+        << 0 << "150"
+        << ""
+        << "02.04.25"
+        << "3"
+        << "-1203.297"
+        << QStringList{"Внимание: дисконт 150 вне интервала (0, 100)",
+                       "Внимание: доходность -1203,297 отрицательна"};
+    QTest::newRow("a maturity in the past")
+        << 0 << "5"
+        << ""
+        << "01.12.24"
+        << "3"
+        << " -61.969"
+        << QStringList{"Внимание: дата погашения 01.12.24 не позже сегодняшней, 01.01.25",
+                       "Внимание: доходность -61,969 отрицательна"};
+    QTest::newRow("decimals of 25")
+        << 0 << "5"
+        << ""
+        << "02.04.25"
+        << "25"
+        << "  21.1104684788895298000000000" << QStringList{"Внимание: разрядность 25 вне 0..18"};
+    QTest::newRow("a negative yield in the discount mode")
+        << 1 << ""
+        << "-20,5"
+        << "02.04.25"
+        << "3"
+        << "  -5.386"
+        << QStringList{"Внимание: дисконт -5,386 вне интервала (0, 100)",
+                       "Внимание: доходность -20,5 отрицательна"};
+    QTest::newRow("a discount of 120 in the date mode")
+        << 2 << "120"
+        << "20"
+        << ""
+        << "3"
+        << "09.01.95" << QStringList{"Внимание: дисконт 120 вне интервала (0, 100)"};
+  }
+  void aResultThatMakesNoSenseIsMarked() {
+    QFETCH(int, mode);
+    QFETCH(QString, discount);
+    QFETCH(QString, yield);
+    QFETCH(QString, maturity);
+    QFETCH(QString, decimals);
+    QFETCH(QString, result);
+    QFETCH(QStringList, warnings);
+    for (QLineEdit* field :
+         {window_->MaskEdit1, window_->MaskEdit4, static_cast<QLineEdit*>(window_->MaskEdit3)}) {
+      QVERIFY(field->actions().isEmpty());  // the form as it starts
+    }
+    window_->Edit1->setText(decimals);
+    const QByteArray d = discount.toUtf8();
+    const QByteArray y = yield.toUtf8();
+    const QByteArray m = maturity.toUtf8();
+    ErrorBoxCatcher boxes;
+    Calculate(*window_, {mode, true, d.constData(), y.constData()}, m.constData());
+    QVERIFY(!boxes.Take());
+    QLineEdit* field = ResultField(*window_, mode);
+    QCOMPARE(field->text(), result);
+    QCOMPARE(field->actions().size(), 1);
+    QAction* icon = field->actions().first();
+    QCOMPARE(icon, extras_->Tooltips().WarningIcon());
+    QVERIFY(!icon->icon().isNull());
+    QCOMPARE(icon->toolTip(), warnings.join(QLatin1Char('\n')));
+    const QString tip = field->toolTip();
+    QVERIFY2(tip.startsWith(warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\nДней")),
+             qPrintable(tip));
+    QCOMPARE(field->accessibleDescription(), tip);
+    // The icon sits at the field's trailing end, inside it.
+    const auto* button = field->findChild<QWidget*>();
+    QVERIFY(button);
+    if (button->isVisible()) QVERIFY(button->geometry().center().x() > field->width() / 2);
+    // An edit takes the warnings away with the figures.
+    window_->CheckBox2->click();
+    QVERIFY(field->actions().isEmpty());
+    QVERIFY(!field->toolTip().startsWith(QStringLiteral("Внимание")));
+    QVERIFY(extras_->Tooltips().Warnings().empty());
+  }
+
+  void aSoundResultHasNoWarning() {
+    Calculate(*window_, {0, true, "5", ""});
+    QVERIFY(window_->MaskEdit4->actions().isEmpty());
+    QVERIFY(window_->MaskEdit4->toolTip().startsWith(QStringLiteral("Дней до погашения: 91")));
   }
 
   void anEditOrAFailureTakesTheFiguresAway_data() {
@@ -228,19 +356,46 @@ class FormExtrasTest : public QObject {
     QVERIFY(!extras_->Tooltips().Shown());
   }
 
+  void dateFieldsShowTheFormatInForceAndFollowARenewal_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("hint");
+    const auto hint = [](const char* first_line, const char* separator) {
+      return QString::fromUtf8(first_line) +
+             QStringLiteral("\nДве цифры на часть или одна и «%1»; год — две или четыре цифры")
+                 .arg(QString::fromUtf8(separator));
+    };
+    // The form the field takes, two digits a part, whatever the format writes.
+    QTest::newRow("month first, short parts")
+        << "M/d/yy" << '-'
+        << hint("Формат даты: MM-dd-yy (месяц, день, год), сегодня 01-01-25", "-");
+    QTest::newRow("a four-digit year: the field holds two")
+        << "MM/dd/yyyy" << '/'
+        << hint("Формат даты: MM/dd/yy (месяц, день, год), сегодня 01/01/25", "/");
+    QTest::newRow("year first") << "yyyy.MM.dd." << '.'
+                                << hint(
+                                       "Формат даты: yy.MM.dd (год, месяц, день), сегодня 25.01.01",
+                                       ".");
+    QTest::newRow("month names")
+        << "d MMMM yyyy" << '/'
+        << hint("Формат даты: dd/MM/yy (день, месяц, год), сегодня 01/01/25", "/");
+  }
   void dateFieldsShowTheFormatInForceAndFollowARenewal() {
-    const QString before =
-        QStringLiteral("Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25");
+    QFETCH(QString, format);
+    QFETCH(char, separator);
+    QFETCH(QString, hint);
+    const QString before = QStringLiteral(
+        "Формат даты: dd.MM.yy (день, месяц, год), сегодня 01.01.25\n"
+        "Две цифры на часть или одна и «.»; год — две или четыре цифры");
     QCOMPARE(window_->MaskEdit2->toolTip(), before);
     QCOMPARE(window_->MaskEdit3->toolTip(), before);
     discalc::RegionalSettings settings = discalc::CurrentSettings();
-    settings.short_date_format = "M/d/yy";
-    settings.date_separator = '-';
+    settings.short_date_format = format.toStdString();
+    settings.date_separator = separator;
     discalc::ReplaceSettings(settings);
     extras_->Tooltips().RenewDateHints();
-    const QString after = QStringLiteral("Формат даты: M-d-yy (месяц, день, год), сегодня 1-1-25");
-    QCOMPARE(window_->MaskEdit2->toolTip(), after);
-    QCOMPARE(window_->MaskEdit3->accessibleDescription(), after);
+    QCOMPARE(window_->MaskEdit2->toolTip(), hint);
+    QCOMPARE(window_->MaskEdit3->accessibleDescription(), hint);
   }
 
   void eachCalculationIsAHistoryRowNewestFirst() {
@@ -261,13 +416,15 @@ class FormExtrasTest : public QObject {
     };
     QCOMPARE(cell(0, 1), QStringLiteral("Дисконт"));
     QCOMPARE(cell(0, 2), QStringLiteral("на номинал"));
-    QCOMPARE(cell(0, 5), QStringLiteral("4.986"));
+    // In the date format and with the decimal separator in force.
+    QCOMPARE(cell(0, 5), QStringLiteral("4,986"));
     QCOMPARE(cell(1, 1), QStringLiteral("Годовая доходность"));
-    QCOMPARE(cell(1, 0), QStringLiteral("2025-01-01 12:00:00"));
+    QCOMPARE(cell(1, 0), QStringLiteral("01.01.25 12:00:00"));
     QCOMPARE(cell(1, 3), QStringLiteral("01.01.25"));
-    QCOMPARE(cell(1, 6), QStringLiteral("21.110"));
+    QCOMPARE(cell(1, 4), QStringLiteral("02.04.25"));
+    QCOMPARE(cell(1, 6), QStringLiteral("21,110"));
     QCOMPARE(cell(1, 8), QStringLiteral("91"));
-    QCOMPARE(cell(1, 13), QStringLiteral("21.110468"));
+    QCOMPARE(cell(1, 13), QStringLiteral("21,110468"));
     // Another window of the program reads the same rows.
     discalc::form::HistoryStore other(HistoryPath().toStdString());
     other.Load();
@@ -283,9 +440,9 @@ class FormExtrasTest : public QObject {
     QTest::keyClick(history->Table(), Qt::Key_C, Qt::ControlModifier);
     const QStringList cells = QApplication::clipboard()->text().split(QLatin1Char('\t'));
     QCOMPARE(cells.size(), history->Table()->columnCount());
-    QCOMPARE(cells[0], QStringLiteral("2025-01-01 12:00:00"));
+    QCOMPARE(cells[0], QStringLiteral("01.01.25 12:00:00"));
     QCOMPARE(cells[2], QStringLiteral("на вложенные средства"));
-    QCOMPARE(cells[6], QStringLiteral("21.110"));
+    QCOMPARE(cells[6], QStringLiteral("21,110"));
     QVERIFY(cells.last().endsWith(QLatin1Char('\n')));
     // Both rows, each a line.
     history->Table()->selectAll();
@@ -377,8 +534,72 @@ class FormExtrasTest : public QObject {
     QVERIFY(other.Rows().empty());
   }
 
+  // Rows written under two settings (the first layout, "dd.MM.yy" with "," and "MM/dd/yy" with
+  // ".") show alike in the settings in force, and follow them; the window is as wide as its
+  // columns, within the screen.
+  void rowsShowInTheSettingsInForce() {
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
+    QFile fixture(QStringLiteral(DISCALC_FIXTURE_DIR "/history-old-layout.csv"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile file(HistoryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fixture.readAll());
+    file.close();
+    discalc::RegionalSettings settings = discalc::CurrentSettings();
+    settings.short_date_format = "M/d/yyyy";
+    settings.date_separator = '/';
+    settings.decimal_separator = '.';
+    discalc::ReplaceSettings(settings);
+    extras_->OpenHistory();
+    HistoryWindow* history = extras_->HistoryWindowIfOpen();
+    const auto row = [history](int r) {
+      QStringList cells;
+      for (const int c : {3, 4, 5, 6, 13}) cells << history->Table()->item(r, c)->text();
+      return cells.join(QLatin1Char(' '));
+    };
+    QCOMPARE(history->Table()->rowCount(), 7);
+    QCOMPARE(row(2), QStringLiteral("3/21/2023 4/18/2023 0.328222 4.293 4.304459"));
+    QCOMPARE(row(5), QStringLiteral("1/1/2025 4/2/2025 5.5 22.060 23.344380"));
+    settings.short_date_format = "dd.MM.yy";
+    settings.date_separator = '.';
+    settings.decimal_separator = ',';
+    discalc::ReplaceSettings(settings);
+    history->Refresh();
+    QCOMPARE(row(2), QStringLiteral("21.03.23 18.04.23 0,328222 4,293 4,304459"));
+    QCOMPARE(row(5), QStringLiteral("01.01.25 02.04.25 5,5 22,060 23,344380"));
+    const int columns = history->Table()->horizontalHeader()->length();
+    const int room = history->screen()->availableGeometry().width();
+    QVERIFY2(history->width() >= std::min(columns, room - window_->frameGeometry().width()) ||
+                 history->width() >= room / 2,
+             qPrintable(QStringLiteral("%1 for %2").arg(history->width()).arg(columns)));
+    QVERIFY(history->frameGeometry().right() <= history->screen()->availableGeometry().right());
+  }
+
+  // A figure far beyond any price (from a discount typed as -1e300) shows in a few characters,
+  // not as its 301 digits.
+  void aHugeFigureShowsInFewCharacters() {
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
+    QFile file(HistoryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# discalc history 2\n"
+        "when,mode,reckoning,today,maturity,discount,yield,decimals,days,price,"
+        "other_reckoning_yield,discount_rate,money_market_yield,investment_rate,convention,rate\n"
+        "2025-01-01 "
+        "12:00:00,yield,face,2025-01-01,2025-04-02,-1e+300,-4.010989010989011e+300,3,91,1e+300,,,,,"
+        "us-bill,4.22\n");
+    file.close();
+    extras_->OpenHistory();
+    HistoryWindow* history = extras_->HistoryWindowIfOpen();
+    QVERIFY(!history->ProblemLine()->isVisible());
+    QCOMPARE(history->Table()->rowCount(), 1);
+    QCOMPARE(history->Table()->item(0, 9)->text(), QStringLiteral("1e+300"));
+    QCOMPARE(history->Table()->item(0, 14)->text(), QStringLiteral("us-bill"));
+    QCOMPARE(history->Table()->item(0, 15)->text(), QStringLiteral("4,22"));
+  }
+
   void aDamagedFileIsSetAsideWithAMessage() {
-    QVERIFY(QDir().mkpath(QFileInfo(HistoryPath()).path()));
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("a spreadsheet of someone else's\n1,2,3\n");
@@ -395,7 +616,7 @@ class FormExtrasTest : public QObject {
   // Found by a calculation while the window is closed: the window says so when it opens, however
   // many rows came after.
   void aFileSetAsideBeforeTheWindowOpensIsToldWhenItOpens() {
-    QVERIFY(QDir().mkpath(QFileInfo(HistoryPath()).path()));
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a history\n");
@@ -559,9 +780,17 @@ class FormExtrasTest : public QObject {
         << "dd.MM.yyyy" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
     QTest::newRow("month first, short parts")
         << "M/d/yy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << " 6/ 9/25";
-    // The field's third part stays blank, which no date text reads: today alone is offered.
-    QTest::newRow("no year: today alone")
-        << "dd.MM" << '.' << QDate(2025, 1, 1) << QDate(2025, 1, 1) << "02.01.25";
+    // Formats whose dates the field cannot hold: the day is written in the numeric fallback.
+    QTest::newRow("no year: the numeric fallback")
+        << "dd.MM" << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09.06.25";
+    QTest::newRow("month names") << "dd-MMM-yy" << '-' << QDate(2000, 1, 1) << QDate(2099, 12, 31)
+                                 << "09-06-25";
+    QTest::newRow("long month names")
+        << "d MMMM yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "09/06/25";
+    QTest::newRow("the year alone")
+        << "yyyy" << '/' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25/06/09";
+    QTest::newRow("year first, a trailing separator")
+        << "yyyy.MM.dd." << '.' << QDate(2000, 1, 1) << QDate(2099, 12, 31) << "25.06.09";
   }
   void thePickerOffersTheDaysTheFormatCanExpress() {
     QFETCH(QString, format);
@@ -581,6 +810,85 @@ class FormExtrasTest : public QObject {
     extras_->Picker(1).Choose(QDate(2025, 6, 9));
     // The cells as the field reads them, in the separator in force.
     QCOMPARE(QString::fromStdString(window_->MaskEdit3->Text()), typed);
+  }
+
+  // Under real locales and user registry formats whose dates the field cannot hold as they are
+  // written, the day chosen in the calendar is the day the field reads.
+  void theChosenDayReadsBackAsThatDay_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("short_date");  // "sShortDate" of the user registry, or none
+    QTest::addColumn<QString>("separator");   // "sDate", or none
+    QTest::addColumn<QString>("in_force");    // the short date format and separator then in force
+    QTest::newRow("ar_EG: day, month name, year")
+        << "ar_EG.UTF-8" << QString() << QString() << "dd MMM, yyyy /";
+    QTest::newRow("lv_LV: year first, a trailing separator")
+        << "lv_LV.UTF-8" << QString() << QString() << "yyyy.MM.dd. .";
+    QTest::newRow("user registry dd-MMM-yy") << "C"
+                                             << "dd-MMM-yy"
+                                             << "-"
+                                             << "dd-MMM-yy -";
+    QTest::newRow("user registry d MMMM yyyy") << "C"
+                                               << "d MMMM yyyy"
+                                               << " "
+                                               << "d MMMM yyyy /";
+    QTest::newRow("user registry yyyy") << "C"
+                                        << "yyyy"
+                                        << "/"
+                                        << "yyyy /";
+  }
+  void theChosenDayReadsBackAsThatDay() {
+    QFETCH(QString, locale);
+    QFETCH(QString, short_date);
+    QFETCH(QString, separator);
+    qputenv("LOCPATH", DISCALC_TEST_LOCPATH);
+    const std::optional<discalc::platform::LocaleItems> items =
+        discalc::platform::ReadLocaleItems(locale.toStdString());
+    qunsetenv("LOCPATH");
+    QVERIFY2(items, qPrintable(locale + " is missing from " DISCALC_TEST_LOCPATH
+                                        " (see localedef.log there)"));
+    // The user's registry as a user.reg file of the formats gives it.
+    discalc::platform::MemoryRegistry user_registry;
+    if (!short_date.isNull()) {
+      const QByteArray file = discalc::testing::UserRegistryFile(
+          ',', short_date.toUtf8().constData(), separator.toLatin1().at(0));
+      std::ostringstream complaints;
+      discalc::platform::ApplyRegistryFile(file.toStdString(), "user.reg", user_registry,
+                                           complaints, "UTF-8");
+      QCOMPARE(QString::fromStdString(complaints.str()), QString());
+    }
+    discalc::ReplaceSettings(discalc::SettingsFrom(*items, user_registry));
+    QFETCH(QString, in_force);
+    QCOMPARE(QString::fromStdString(discalc::LocaleShortDateFormat() + ' ' +
+                                    discalc::LocaleDateSeparator()),
+             in_force);
+    const auto reads = [](const discalc::form::DateFieldEdit* field) {
+      discalc::DateValue value = 0;
+      return discalc::TryParseDateText(field->Text(), discalc::CurrentSettings(), 2025, value)
+                 ? DatePicker::ToQDate(value)
+                 : QDate();
+    };
+
+    // Today's field, Alt+Down, a day on, Return: tomorrow.
+    window_->MaskEdit2->SetText(discalc::FieldDateText(DatePicker::FromQDate(QDate(2025, 1, 1))));
+    window_->MaskEdit2->setFocus(Qt::TabFocusReason);
+    Play({Qt::ALT | Qt::Key_Down});
+    QCalendarWidget* calendar = extras_->Picker(0).Calendar();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(calendar->maximumDate(), QDate(2099, 12, 31));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 1, 1));
+    QTRY_VERIFY(calendar->window()->isActiveWindow());
+    Play({Qt::Key_Right, Qt::Key_Return});
+    QVERIFY(!extras_->Picker(0).Calendar());
+    QCOMPARE(reads(window_->MaskEdit2), QDate(2025, 1, 2));
+
+    // The first and the last day offered, a day with two-digit parts, a leap day.
+    for (const QDate day :
+         {QDate(2000, 1, 1), QDate(2025, 12, 31), QDate(2028, 2, 29), QDate(2099, 12, 31)}) {
+      extras_->Picker(1).Open();
+      extras_->Picker(1).Choose(day);
+      QCOMPARE(reads(window_->MaskEdit3), day);
+    }
   }
 
  private:

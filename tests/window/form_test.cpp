@@ -97,6 +97,34 @@ class FormTest : public QObject {
     QCOMPARE(fitted.control_font_height, -11);
   }
 
+  void everyControlLiesInsideTheWindowAtEveryDensityUpTo191() {
+    // Below 192 dpi every pixel is the screen's and the form is fitted for the density itself;
+    // Label1 and RadioGroup1 start one pixel above the client area, as the form has them, and
+    // no further (at 168 dpi the scaling alone would put them two pixels above it).
+    discalc::testing::WindowEnvironment environment;
+    for (int dpi = 96; dpi <= 191; ++dpi) {
+      TForm1 window(environment.registry, dpi);
+      const QRect client = window.rect();
+      QCOMPARE(client.size(), QSize(window.Fitted().client_width, window.Fitted().client_height));
+      for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const QWidget* widget = window.findChild<QWidget*>(QString::fromUtf8(kControls[i].name));
+        QVERIFY(widget);
+        QRect r = widget->geometry();
+        if (kControls[i].top < 0 && r.top() == kControls[i].top) r.setTop(0);
+        const QString what = QStringLiteral("%1 dpi: %2 at %3,%4 %5x%6 in %7x%8")
+                                 .arg(dpi)
+                                 .arg(widget->objectName())
+                                 .arg(r.left())
+                                 .arg(widget->y())
+                                 .arg(r.width())
+                                 .arg(widget->height())
+                                 .arg(client.width())
+                                 .arg(client.height());
+        QVERIFY2(client.contains(r), qPrintable(what));
+      }
+    }
+  }
+
   void fittingWithTheDesignHeightAtAnotherDensityScalesNothing() {
     const FittedForm fitted = FitToDensity(144, 16);
     QCOMPARE(fitted.form_font_height, -17);

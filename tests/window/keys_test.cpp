@@ -314,6 +314,83 @@ class KeysTest : public QObject {
     QCOMPARE(window->MaskEdit3->text(), QStringLiteral("15.06.25"));
   }
 
+  // A maturity date typed as people type it, then Enter: the yield for that very date (today
+  // 01/04/27, discount 5, on the money invested).
+  void aTypedMaturityGivesItsYield_data() {
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("yield");
+    const auto typed = [](QTestEventList keys, const QString& text) {
+      keys.addKeyClicks(text);
+      return keys;
+    };
+    const QTestEventList home = Keys({Qt::Key_Home});
+    QTest::newRow("Home, the date with its separators") << typed(home, "02/01/27") << "02/01/27"
+                                                        << "  68.609";
+    QTest::newRow("Tab, the date with its separators") << typed({}, "02/01/27") << "02/01/27"
+                                                       << "  68.609";
+    QTest::newRow("Home, one digit a part") << typed(home, "2/1/27") << "2 /1 /27"
+                                            << "  68.609";
+    QTest::newRow("Home, a four-digit year") << typed(home, "02/01/2028") << "02/01/28"
+                                             << "   4.888";
+    QTest::newRow("Tab, the digits alone, a four-digit year") << typed({}, "02012028") << "02/01/28"
+                                                              << "   4.888";
+  }
+  void aTypedMaturityGivesItsYield() {
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, yield);
+    discalc::testing::WindowEnvironment environment;
+    environment.clock.Set({2027, 1, 4, 12, 0, 0, 0});
+    discalc::RegionalSettings settings = discalc::CurrentSettings();
+    settings.short_date_format = "MM/dd/yy";
+    settings.date_separator = '/';
+    const discalc::ScopedSettings scoped(settings);
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    QCOMPARE(window->MaskEdit2->text(), QStringLiteral("01/04/27"));
+    window->MaskEdit3->SetText("01/05/27");
+    window->MaskEdit1->setText("5");
+    QVERIFY(FocusOn(*window, "MaskEdit2"));
+    Play({Qt::Key_Tab});
+    QCOMPARE(FocusName(), QStringLiteral("MaskEdit3"));
+    Play(keys);
+    QCOMPARE(window->MaskEdit3->text(), shown);
+    Play({Qt::Key_Return});
+    QCOMPARE(window->MaskEdit4->text(), yield);
+  }
+
+  // Enter, a copy or a trip to another control between the year and the next digits: those
+  // digits are not typed on into the year, and the separator after a digit jumps as it always has.
+  void aKeyOfTheWindowBetweenEndsTheTyping_data() {
+    QTest::addColumn<QTestEventList>("between");
+    QTest::newRow("Enter") << Keys({Qt::Key_Return});
+    QTest::newRow("Ctrl+C") << Keys({Qt::CTRL | Qt::Key_C});
+    QTest::newRow("F5") << Keys({Qt::Key_F5});
+  }
+  void aKeyOfTheWindowBetweenEndsTheTyping() {
+    QFETCH(QTestEventList, between);
+    discalc::testing::WindowEnvironment environment;
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    window->MaskEdit1->setText("5");
+    QVERIFY(FocusOn(*window, "MaskEdit2"));
+    Play({Qt::Key_Tab});
+    QTestEventList keys = Keys({Qt::Key_Home});
+    keys.addKeyClicks("02.04.20");
+    Play(keys);
+    Play(between);
+    QTestEventList more;
+    more.addKeyClicks("25");
+    Play(more);
+    QCOMPARE(window->MaskEdit3->text(), QStringLiteral("02.04.20"));
+    Play({Qt::Key_Home, Qt::Key_2});
+    Play(between);
+    Play({Qt::Key_Period});
+    QCOMPARE(window->MaskEdit3->text(), QStringLiteral("22.04.20"));
+    QCOMPARE(window->MaskEdit3->Model().SelStart(), 3);
+  }
+
   void enterAndEscapeWithAModifierClickNothing_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
