@@ -96,6 +96,9 @@ InvestmentRate InvestmentRateOf(double price, double days, DateValue issue) noex
 }
 
 InvestmentRate InvestmentRateOfDiscount(double discount, double days, DateValue issue) noexcept {
+  // A zero discount of either sign as 100 - P gives it, +0, so that its rate keeps the sign the
+  // price's form has always written.
+  if (discount == 0) discount = 0.0;
   InvestmentRate result;
   result.year = YearAfterIssue(issue);
   const double price = 100 - discount;
@@ -113,7 +116,8 @@ InvestmentRate InvestmentRateOfDiscount(double discount, double days, DateValue 
   result.long_form = true;
   const double a = days / (2 * y) - 0.25;  // > 0 for r > y / 2
   const double b = days / y;               // in (0.5, 27] for a term of up to 10000 days
-  const double c = -discount / price;      // < 0 for a price below par
+  // < 0 for a price below par; +0, as (P - 100) / P, for a zero discount.
+  const double c = discount == 0 ? 0.0 : -discount / price;
   const double discriminant = b * b - 4 * a * c;
   if (!(discriminant >= 0)) {
     result.rate = kNaN;  // a price so far above par that no rate gives it

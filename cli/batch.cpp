@@ -38,8 +38,12 @@ namespace {
 constexpr std::size_t kChunkRows = 256;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 17;
 // What the chunks of a batch may hold together, in flight or kept for their next rows, whatever
-// the number of threads: dozens of chunks of ordinary rows, or a few rows of the largest.
-constexpr std::size_t kBatchBudget = std::size_t{4} << 20;
+// the number of threads: a chunk of 256 ordinary rows holds about 150 kB, its cells and its
+// output, so that two hundred of them may fly; beyond that, chunks of very long rows (a row of
+// 65,000 empty cells alone holds 2 MB) may hold 1 MB together, which lets one fly at a time.
+constexpr std::size_t kBatchBudget = std::size_t{32} << 20;
+constexpr std::size_t kOrdinaryChunk = std::size_t{256} << 10;
+constexpr std::size_t kLargeBudget = std::size_t{1} << 20;
 
 // One thread for each core that the program may run on.
 int BatchJobs() {
@@ -92,7 +96,7 @@ std::size_t ChunkBytes(const Chunk& chunk) {
   return bytes;
 }
 
-// How the chunks of a batch go over the threads (ordered_chunks.h): within kBatchBudget, and
+// How the chunks of a batch go over the threads (ordered_chunks.h): within the budgets, and
 // handed out while the input pauses.
 class BatchControl {
  public:
@@ -104,6 +108,8 @@ class BatchControl {
     std::string().swap(chunk.warnings);
   }
   static std::size_t Budget() { return kBatchBudget; }
+  static std::size_t Ordinary() { return kOrdinaryChunk; }
+  static std::size_t LargeBudget() { return kLargeBudget; }
   bool Waits() { return reader_.WouldWait(); }
 
  private:

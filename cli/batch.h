@@ -24,11 +24,16 @@
 // (warnings.h) go into its own cells where the form has them (plain cells, JSON lines); under the
 // field cells each is a line on `err`, "discalc-cli: --batch: row 2: warning: --yield: -21.11 is
 // negative", in the order of the rows. With --strict a warning fails its row instead. Memory stays
-// the same whatever the number of rows: the input is read and the output written through buffers of
-// a fixed size.
+// the same whatever the number of rows and of threads: the input is read and the output written
+// through buffers of a fixed size, and the chunks of rows in flight hold within a budget however
+// many cells their rows have. When the input pauses, the rows read so far are computed and their
+// output written out before the reader waits. The cells are separated by --delimiter, or by the
+// one of ",", ";" and a tab that the header line holds (a header with more than one is refused),
+// and the output is written with the same.
 //
 // Returns 0 when every row succeeded, 1 when any failed (a line on `err` says how many), 2 when
-// the header names an unknown or repeated column (nothing is computed).
+// the header names an unknown or repeated column or holds more than one delimiter (nothing is
+// computed), 3 when the input cannot be read to its end.
 #pragma once
 
 #include <cstddef>

@@ -11,25 +11,6 @@
 namespace discalc::cli {
 namespace {
 
-// The first d, m, y or e letter of the short date format, in any case, as ParseDateText finds
-// the order of the fields: 'd' day-month-year, 'm' month-day-year, 'y' year-month-day.
-char FieldOrder(std::string_view format) {
-  for (const char c : format) {
-    switch (c) {
-      case 'd':
-      case 'D': return 'd';
-      case 'm':
-      case 'M': return 'm';
-      case 'y':
-      case 'Y':
-      case 'e':
-      case 'E': return 'y';
-      default: break;
-    }
-  }
-  return 'm';
-}
-
 // The eight characters of a field text: two digits for each number, the separator between.
 struct FieldText {
   char cells[DateField::kCells];
@@ -66,10 +47,10 @@ FieldText IsoFieldText(std::string_view option, std::string_view iso,
                           ", the years that the date field's two-digit year stands for");
   }
   int parts[3];
-  switch (FieldOrder(settings.short_date_format)) {
-    case 'd': parts[0] = day, parts[1] = month, parts[2] = year; break;
-    case 'y': parts[0] = year, parts[1] = month, parts[2] = day; break;
-    default: parts[0] = month, parts[1] = day, parts[2] = year; break;
+  switch (DateTextOrder(settings.short_date_format)) {
+    case DateOrder::kDayMonthYear: parts[0] = day, parts[1] = month, parts[2] = year; break;
+    case DateOrder::kYearMonthDay: parts[0] = year, parts[1] = month, parts[2] = day; break;
+    case DateOrder::kMonthDayYear: parts[0] = month, parts[1] = day, parts[2] = year; break;
   }
   FieldText text;
   for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// --convention NAME --rate RATE: a bill quoted as its market quotes it (calc/money_market.h),
-// turned into the calculator's own discount before the Calculate command runs.
+// --convention NAME --rate RATE: a bill quoted as its market quotes it (calc/market_quote.h, which
+// the window's market quote runs too), turned into the calculator's own discount before the
+// Calculate command runs.
 //
 //   discalc-cli --convention us-bill --rate 4.22 --today 2023-03-21 --maturity 2023-04-18
 //     T = 28 days, D = 4.22 * 28 / 360 = 0.3282222..., P = 100 - D = 99.6717777...,
@@ -20,18 +21,10 @@
 
 #include <optional>
 
-#include "calc/money_market.h"
+#include "calc/market_quote.h"
 #include "cli/options.h"
 
 namespace discalc::cli {
-
-struct QuotedBill {
-  const MarketConvention* convention;
-  double rate;      // the quoted rate, percent
-  double days;      // T
-  double price;     // per 100 of face value
-  double discount;  // D, from the quote, into the discount field; P = 100 - D
-};
 
 // Under a market convention, sets fields.MaskEdit1 from options.rate and the fields' dates (filled
 // before); nullopt without one, or when a date does not convert (MaskEdit1 is then "0", so that

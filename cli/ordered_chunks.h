@@ -7,16 +7,22 @@
 //              [&](Rows& c) { return writer.Write(c); });  // this thread, in order; false: stop
 //
 // A fixed ring of 2 * jobs + 2 chunks is reused, so memory holds that many chunks whatever the
-// length of the stream: fill waits for a free chunk, and a chunk is free again once drained.
+// length of the stream: fill waits for a free chunk, and a chunk is free again once drained; the
+// chunk drained last is filled next.
 //
 // A `control` (the fourth argument; the three-argument Run has none) bounds the memory and the
 // delay besides:
 //   control.Weigh(chunk)  the bytes that a chunk holds, filled, drained or idle;
 //   control.Trim(chunk)   gives a drained chunk's memory back;
-//   control.Budget()      the bytes that the chunks may hold together: no chunk is filled while
-//                         they hold more and one is in flight, and a chunk drained while they
-//                         hold more is trimmed, so that they hold at most the budget and one
-//                         chunk, whatever the number of jobs;
+//   control.Budget()      the bytes that the chunks may hold together;
+//   control.Ordinary()    the bytes of an ordinary chunk, and control.LargeBudget() the bytes
+//                         that the chunks may hold together beyond that each: chunks of ordinary
+//                         rows fly as the ring and Budget() let them, and few of very long rows;
+//                         no chunk is filled while the chunks hold more than either budget and
+//                         one is in flight, and while they hold more after a drain the free
+//                         chunks are trimmed, the coldest first, so that they hold at most the
+//                         budgets and one chunk, whatever the number of jobs (with one job, a
+//                         chunk beyond the large budget is trimmed after its drain);
 //   control.Waits()       whether the next fill would wait for its input: the chunks in flight
 //                         are drained first, so that their results go out while the input stalls.
 // With jobs <= 1, or where the system starts no thread, each chunk is filled, computed and
@@ -29,6 +35,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -70,31 +77,45 @@ class OrderedChunks {
       while (fill(chunk)) {
         work(chunk);
         if (!drain(chunk)) return false;
-        if (control.Weigh(chunk) > control.Budget()) control.Trim(chunk);
+        if (control.Weigh(chunk) > control.Ordinary() + control.LargeBudget()) control.Trim(chunk);
       }
       return true;
     }
     bool ok = true;
     bool more = true;
     std::exception_ptr failure;
-    std::size_t filled = 0;   // chunks handed to the workers
-    std::size_t drained = 0;  // chunks written, in order
-    std::size_t held = 0;     // the bytes of every chunk of the ring, as last weighed
-    while (drained < filled || (more && ok)) {
-      const bool in_flight = drained < filled;
-      const bool room = filled - drained < ring.size() && (!in_flight || held <= control.Budget());
-      if (more && ok && room && !(in_flight && control.Waits())) {
-        Slot& slot = ring[filled % ring.size()];
+    // The chunks handed to the workers, in their order, and the free ones, the one drained last
+    // at the back: it is filled next, so that only as many chunks as are in flight at once keep
+    // memory, and the cold ones at the front are the first to give it back.
+    std::deque<Slot*> flight;
+    std::deque<Slot*> free;
+    for (Slot& slot : ring) free.push_back(&slot);
+    std::size_t held = 0;   // the bytes of every chunk of the ring, as last weighed
+    std::size_t large = 0;  // of them, those beyond an ordinary chunk's
+    const auto beyond = [&control](std::size_t weight) {
+      return weight > control.Ordinary() ? weight - control.Ordinary() : 0;
+    };
+    const auto reweigh = [&](Slot& slot) {
+      held -= slot.weight;
+      large -= beyond(slot.weight);
+      slot.weight = control.Weigh(slot.chunk);
+      held += slot.weight;
+      large += beyond(slot.weight);
+    };
+    const auto within = [&] { return held <= control.Budget() && large <= control.LargeBudget(); };
+    while (!flight.empty() || (more && ok)) {
+      const bool room = !free.empty() && (flight.empty() || within());
+      if (more && ok && room && !(!flight.empty() && control.Waits())) {
+        Slot& slot = *free.back();
         const bool got = fill(slot.chunk);
-        held -= slot.weight;
-        slot.weight = control.Weigh(slot.chunk);
-        held += slot.weight;
+        reweigh(slot);
         if (got) {
+          free.pop_back();
+          flight.push_back(&slot);
           bool idle = false;
           {
             std::lock_guard<std::mutex> lock(mutex_);
             slot.state = kQueued;
-            ++filled;
             queued_.push_back(&slot);
             idle = idle_ >= queued_.size() - next_;
             work_ready_.notify_one();
@@ -105,26 +126,28 @@ class OrderedChunks {
         more = false;
         continue;
       }
-      Slot& oldest = ring[drained % ring.size()];
+      Slot& oldest = *flight.front();
       {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&oldest] { return oldest.state == kDone; });
         oldest.state = kFree;
       }
+      flight.pop_front();
       if (oldest.failure) {
         if (!failure) failure = oldest.failure;
         oldest.failure = nullptr;
         ok = false;
       }
       if (ok && !drain(oldest.chunk)) ok = false;
-      ++drained;
-      held -= oldest.weight;
-      oldest.weight = control.Weigh(oldest.chunk);
-      if (held + oldest.weight > control.Budget()) {
-        control.Trim(oldest.chunk);
-        oldest.weight = control.Weigh(oldest.chunk);
+      reweigh(oldest);
+      free.push_back(&oldest);
+      // Beyond the budget the coldest free chunks give their memory back, the one just drained
+      // last of all.
+      for (auto cold = free.begin(); !within() && cold != free.end(); ++cold) {
+        if ((*cold)->weight == 0) continue;
+        control.Trim((*cold)->chunk);
+        reweigh(**cold);
       }
-      held += oldest.weight;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -148,7 +171,9 @@ class OrderedChunks {
   struct NoControl {
     static std::size_t Weigh(const Chunk&) { return 0; }
     static void Trim(Chunk&) {}
-    static std::size_t Budget() { return static_cast<std::size_t>(-1); }
+    static std::size_t Budget() { return static_cast<std::size_t>(-1) / 2; }
+    static std::size_t Ordinary() { return 0; }
+    static std::size_t LargeBudget() { return static_cast<std::size_t>(-1) / 2; }
     static bool Waits() { return false; }
   };
 

@@ -41,7 +41,8 @@
 // jumps to the first cell of the next part. Every other character is refused with a beep.
 //
 // Typing a date as people write it. Three rules look at the digit typed right before, with no
-// other action in between (a key, a click, a selection, focus, a paste, an assignment, Escape);
+// other action in between (a key, a click, a selection, focus, a paste, an assignment, Escape,
+// EndTyping);
 // they keep a date typed with its separators, or with a four-digit year, the date it was:
 //   - The separator typed right after a digit filled the last cell of the first or second part
 //     (the cursor having moved on by itself) stands for that part's own separator: it changes
@@ -135,6 +136,9 @@ class DateField {
   void KeyPress(char c, char separator);
   // Restores the saved text when the changed flag is set; true when it did.
   bool Escape();
+  // Something the field does not take came between (a key of the window such as Enter, a copy,
+  // the focus leaving): the rules on typing a date no longer look at the digit typed before.
+  void EndTyping() noexcept;
 
   // The text for the clipboard, or nothing when no cell is selected.
   std::optional<std::string> Copy() const;
@@ -153,7 +157,6 @@ class DateField {
   void Place(int cell) noexcept;  // one cell selected (or none at 8)
   void BlankSelection() noexcept;
   void Beep() const;
-  void EndTyping() noexcept;
 
   std::string shown_;
   std::string saved_;

@@ -6,7 +6,8 @@
 //
 // The first byte sets the record's limit (3 to 258), the second the length of the stream's reads
 // (0: what the stream holds), the third where a read fails (below 128: none; else that share of
-// the input); the rest is the input.
+// the input); the rest is the input. Read with ";" or a tab as the delimiter, the input with
+// those and its commas swapped gives the same records with the same swap in their cells.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -30,10 +31,11 @@ constexpr std::size_t kAll = static_cast<std::size_t>(-1);
 
 // Each record as text: its kind, cells, lines and error, one line each.
 std::string Steps(const std::string& input, std::size_t max_length, std::size_t buffer,
-                  std::size_t piece, std::size_t fail_at) {
+                  std::size_t piece, std::size_t fail_at, char delimiter = ',') {
   PieceBuffer source(input, piece, fail_at);
   std::istream in(&source);
   CsvReader reader(in, max_length, buffer);
+  reader.SetDelimiter(delimiter);
   std::vector<std::string> cells;
   std::size_t count = 0;
   std::string steps;
@@ -60,6 +62,18 @@ std::string Steps(const std::string& input, std::size_t max_length, std::size_t 
   return steps;
 }
 
+// `text` with every `a` turned into `b` and every `b` into `a`.
+std::string Swapped(std::string text, char a, char b) {
+  for (char& c : text) {
+    if (c == a) {
+      c = b;
+    } else if (c == b) {
+      c = a;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(
         expected_here == expected, "reads of another length read otherwise",
         "whole reads:\n" + expected + "reads of " + std::to_string(piece) + ":\n" + expected_here);
+  }
+  // The steps' own words hold neither ",", ";" nor a tab: only the cells' bytes are swapped.
+  for (const char delimiter : {';', '\t'}) {
+    const std::string swapped =
+        Steps(Swapped(input, ',', delimiter), max_length, 3, kAll, kAll, delimiter);
+    Check(swapped == Swapped(expected, ',', delimiter), "another delimiter reads otherwise",
+          "with ',':\n" + expected + "with another, swapped:\n" + swapped);
   }
   for (const std::size_t buffer : {std::size_t{5}, std::size_t{17}, discalc::cli::kCsvBufferSize}) {
     const std::string steps = Steps(input, max_length, buffer, piece == 0 ? kAll : piece, fail_at);

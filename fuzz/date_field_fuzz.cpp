@@ -11,6 +11,7 @@
 //   s<a><b>    select b cells from a (signed bytes)        a   select all
 //   c<a>       click cell a (a signed byte)                f<r> focus (r % 3: keyboard, window,
 //   mouse) x          cut      y   copy      e   Escape()          /<c>  the separator becomes c
+//   z          EndTyping() (a key the window takes)
 //   any other byte is typed as a character.
 //
 // After every action: eight cells shown; the text read is eight characters with the separator in
@@ -264,6 +265,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 'a': fuzz::Call("SelectAll", [&] { field.SelectAll(); }); break;
+      case 'z':
+        fuzz::Call("EndTyping", [&] { field.EndTyping(); });
+        Check(field.Shown() == before && field.Modified() == modified_before,
+              "the end of typing changed the field", name);
+        break;
       case 'c': {
         const int cell = static_cast<std::int8_t>(in.Byte());
         fuzz::Call("Click", [&] { field.Click(cell); });

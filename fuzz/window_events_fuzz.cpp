@@ -40,6 +40,8 @@
 //                    open calendar is closed before another opens, as the click that reaches
 //                    the other field closes it
 //   x                the result copied (the menu's "copy the result")
+//   Q<b>...          the market quote: b % 4: 0 opened (Ctrl+Shift+M's action), 1 its rate set to
+//                    a Text, 2 Apply (which types the discount into MaskEdit1), 3 closed
 //   any other byte   typed as its Latin-1 character (digits, '.', ',', '/', '-', ' ', ...)
 //
 // Checked after every event: no sanitizer finding, no hang, no exit but Exit; the x87 control
@@ -55,10 +57,10 @@
 // calculation since it was last cleared and no more than its bound; no figures are shown once a
 // field has changed after the calculation that gave them; the window
 // is hidden only by Exit, and always by it. Keys that reach a control of the active window are
-// routed as the window routes them: Escape exits unless a date field has something to restore (then
-// it restores), Enter runs Calculate, or Exit from Button2, and with Shift, Ctrl or Alt neither key
-// clicks a button. DISCALC_FUZZ_VERBOSE=1 prints every event with the fields after it, for whoever
-// writes seeds.
+// routed as the window routes them: Escape exits unless a date field has something to restore, or
+// the discount field the text it had before the market quote's Apply (then it restores), Enter runs
+// Calculate, or Exit from Button2, and with Shift, Ctrl or Alt neither key clicks a button.
+// DISCALC_FUZZ_VERBOSE=1 prints every event with the fields after it, for whoever writes seeds.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -86,6 +88,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +102,7 @@
 #include "main_form/date_picker.h"
 #include "main_form/form_extras.h"
 #include "main_form/history_window.h"
+#include "main_form/quote_window.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
 #include "platform/clock.h"
@@ -350,6 +354,8 @@ struct Snapshot {
   QWidget* focus = nullptr;
   bool activated = false;
   bool popup = false;  // a menu or a calendar is open: it takes the keys
+  // What Escape in MaskEdit1 would put back after the market quote's Apply.
+  std::optional<QString> discount_restore;
 };
 
 std::array<DateFieldEdit*, 2> DateFields(const TForm1& form) {
@@ -575,6 +581,11 @@ void CheckRouting(const TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifie
             log.name);
       Check(date->Model().Shown() == before.date_saved[i] && !date->Model().Modified(),
             "Escape did not restore the date field's saved text", log.name);
+    } else if (plain && focus == form.MaskEdit1 && before.discount_restore) {
+      Check(log.button2 == 0 && form.isVisible(), "Escape ended the program over a quote to undo",
+            log.name);
+      Check(form.MaskEdit1->text() == *before.discount_restore && !form.MaskEdit1->isModified(),
+            "Escape did not put back the discount field's text from before the quote", log.name);
     } else if (plain) {
       Check(log.button2 == 1, "Escape did not click Exit", log.name);
     } else {
@@ -831,6 +842,27 @@ void Picker(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
   }
 }
 
+void Quote(TForm1& form, FormExtras& extras, FuzzInput& in, EventLog& log) {
+  const int what = in.Byte() % 4;
+  log.name = "quote " + std::to_string(what);
+  discalc::form::QuoteWindow* window = extras.QuoteWindowIfOpen();
+  switch (what) {
+    case 0: extras.QuoteAction()->trigger(); break;
+    case 1: {
+      const std::string rate = in.Text(64);
+      if (window) window->Rate()->setText(QString::fromLatin1(rate.data(), qsizetype(rate.size())));
+      break;
+    }
+    case 2:
+      log.mouse_target = form.MaskEdit1;
+      if (window) window->Apply();
+      break;
+    default:
+      if (window) window->close();
+      break;
+  }
+}
+
 // What the window adds beyond its form, after every event: the history within its bounds, no
 // stale figures, an open calendar on a day it offers.
 void CheckExtras(FormExtras& extras, const Snapshot& before, const TForm1& form, int calculations,
@@ -875,7 +907,10 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
   QObject::connect(form.Button2, &QPushButton::clicked, &form, [&log] { ++log.button2; });
 
   for (int events = 0; !in.Done() && events < kMaxEvents; ++events) {
-    const Snapshot before = Take(form);
+    Snapshot before = Take(form);
+    if (const discalc::form::QuoteWindow* quote = extras.QuoteWindowIfOpen()) {
+      before.discount_restore = quote->DiscountToRestore();
+    }
     log = EventLog{};
     const int boxes_before = run->boxes;
     const int menus_before = run->menus;
@@ -929,6 +964,7 @@ void Play(TForm1& form, FormExtras& extras, FuzzInput& in) {
         break;
       case 'h': History(extras, in, log); break;
       case 'p': Picker(form, extras, in, log); break;
+      case 'Q': Quote(form, extras, in, log); break;
       case 'x':
         log.name = "copy the result";
         extras.CopyResultAction()->trigger();

@@ -113,6 +113,7 @@ std::string UsageText() {
       "  F1                the help\n"
       "  Ctrl+Shift+C      copy the last result\n"
       "  Ctrl+H            the history of calculations\n"
+      "  Ctrl+Shift+M      the market quote\n"
       "  Alt+Down          a calendar, in a date field\n"
       "\n"
       "The interface is in English when the first of the user's interface languages\n"

@@ -144,6 +144,7 @@ void DateFieldEdit::keyPressEvent(QKeyEvent* event) {
     } else if (!ctrl_or_alt && !event->text().isEmpty() && event->text().at(0).isPrint()) {
       for (const char c : DateFieldBytes(event->text())) model_.KeyPress(c);
     } else {
+      model_.EndTyping();  // a key for the window (Enter, say) comes between
       event->ignore();
       return;
     }
@@ -252,6 +253,7 @@ void DateFieldEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void DateFieldEdit::focusOutEvent(QFocusEvent* event) {
+  model_.EndTyping();
   left_for_window_ =
       event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
   QLineEdit::focusOutEvent(event);
@@ -287,7 +289,10 @@ void DateFieldEdit::inputMethodEvent(QInputMethodEvent* event) {
   Show();
 }
 
-void DateFieldEdit::CopyToClipboard() { ToClipboard(model_.Copy()); }
+void DateFieldEdit::CopyToClipboard() {
+  model_.EndTyping();
+  ToClipboard(model_.Copy());
+}
 
 void DateFieldEdit::CutToClipboard() {
   ToClipboard(model_.Cut());

@@ -43,6 +43,9 @@ class DateFieldEdit : public QLineEdit {
 
   // The window gave the field the focus (its first activation): select all, save the text.
   void EnterFromWindow();
+  // The window took a key that was meant for it: what is typed next is not typed on from the
+  // digits before (DateField::EndTyping).
+  void EndTyping() noexcept { model_.EndTyping(); }
 
   // What a refused character does in every date field: QApplication::beep unless replaced (a
   // test counts the beeps this way). Returns the function in force before.

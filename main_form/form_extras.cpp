@@ -16,6 +16,7 @@
 #include "convert/regional_settings.h"
 #include "main_form/date_picker.h"
 #include "main_form/history_window.h"
+#include "main_form/quote_window.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/tform1.h"
 #include "platform/clock.h"
@@ -59,8 +60,14 @@ FormExtras::FormExtras(TForm1& form, std::string history_path)
   history_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   history_->setShortcutContext(Qt::WindowShortcut);
   connect(history_, &QAction::triggered, this, &FormExtras::OpenHistory);
+  quote_ = new QAction(tr("Котировка..."), this);
+  quote_->setObjectName(QStringLiteral("ShowQuote"));
+  quote_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  quote_->setShortcutContext(Qt::WindowShortcut);
+  connect(quote_, &QAction::triggered, this, &FormExtras::OpenQuote);
   form_.addAction(copy_result_);
   form_.addAction(history_);
+  form_.addAction(quote_);
 
   connect(&form_, &TForm1::Calculated, this, &FormExtras::OnCalculated);
   connect(form_.CheckBox1, &QCheckBox::clicked, this, &FormExtras::FollowStayOnTop);
@@ -89,7 +96,15 @@ void FormExtras::OnCalculated(const CalculatorFields& fields) {
       break;
   }
   copy_result_->setEnabled(true);
-  store_.Add(HistoryRowOf(fields, *result, Now()));
+  HistoryRow row = HistoryRowOf(fields, *result, Now());
+  // A discount that the market quote's Apply typed: its convention and rate beside the fields.
+  if (quote_window_ && result->mode != kDiscountMode) {
+    if (const auto quote = quote_window_->QuoteOfDiscount(fields.MaskEdit1)) {
+      row[HistoryColumn::kConvention] = quote->convention;
+      row[HistoryColumn::kRate] = quote->rate;
+    }
+  }
+  store_.Add(row);
   if (store_.Problem().kind != HistoryProblem::kNone) {
     std::fprintf(stderr, "discalc: history %s: %s%s\n", store_.Problem().path.c_str(),
                  store_.Problem().kind == HistoryProblem::kSetAside ? "set aside as " : "",
@@ -113,8 +128,17 @@ void FormExtras::OpenHistory() {
   window_->Open();
 }
 
+void FormExtras::OpenQuote() {
+  if (!quote_window_) {
+    quote_window_ = new QuoteWindow(form_);
+    FollowStayOnTop();
+  }
+  quote_window_->Open();
+}
+
 void FormExtras::FollowStayOnTop() {
   if (window_) window_->SetStayOnTop(form_.FormStyle() == fsStayOnTop);
+  if (quote_window_) quote_window_->SetStayOnTop(form_.FormStyle() == fsStayOnTop);
 }
 
 QMenu* FormExtras::BuildMenu(QWidget* parent, QMenu* edit_menu, DatePicker* picker) {
@@ -122,6 +146,7 @@ QMenu* FormExtras::BuildMenu(QWidget* parent, QMenu* edit_menu, DatePicker* pick
   if (edit_menu) menu->addSeparator();
   menu->addAction(copy_result_);
   menu->addAction(history_);
+  if (!picker) menu->addAction(quote_);
   if (picker) {
     QAction* pick = menu->addAction(tr("Выбрать дату...") + QStringLiteral("\tAlt+Down"));
     pick->setObjectName(QStringLiteral("PickDate"));
@@ -147,8 +172,9 @@ bool FormExtras::eventFilter(QObject* watched, QEvent* event) {
       menu->popup(menu_event->globalPos());
       return true;
     }
-  } else if (event->type() == QEvent::Hide && watched == &form_ && window_) {
-    window_->close();
+  } else if (event->type() == QEvent::Hide && watched == &form_) {
+    if (window_) window_->close();
+    if (quote_window_) quote_window_->close();
   }
   return QObject::eventFilter(watched, event);
 }

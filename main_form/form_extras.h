@@ -12,13 +12,16 @@
 //                                            result in the date format in force
 //   История вычислений...     Ctrl+H         the history window
 //   Выбрать дату...           Alt+Down       the calendar (date fields only)
+//   Котировка...              Ctrl+Shift+M   the market quote (quote_window.h; not in the date
+//                                            fields, whose text is no quote)
 //
 // and the help item once the program has one (SetHelpAction). The shortcuts are keys no control
 // of the form uses: the window's keys are Tab, Enter, Escape, Space and the arrows (with Alt held
 // the arrows move no focus), and the edit fields' bindings use Ctrl with A, C, V, X, Y, Z, Insert,
-// Delete, Backspace and the arrows, none with Shift+C or H.
+// Delete, Backspace and the arrows, none with Shift+C, Shift+M or H.
 //
-// Each calculation that succeeds adds a row to the history. Nothing is read or written before
+// Each calculation that succeeds adds a row to the history, with the market quote's convention
+// and rate when its discount is the one the quote's Apply typed. Nothing is read or written before
 // that, or before the history window first opens, and nothing of the form changes: not its
 // controls, texts, focus, keys or first activation. The history window keeps itself above other
 // windows while the form does.
@@ -33,6 +36,7 @@
 #include "calc/calculate.h"
 #include "main_form/history_store.h"
 #include "main_form/history_window.h"
+#include "main_form/quote_window.h"
 
 class QAction;
 class QMenu;
@@ -55,6 +59,7 @@ class FormExtras : public QObject {
 
   QAction* CopyResultAction() const { return copy_result_; }
   QAction* HistoryAction() const { return history_; }
+  QAction* QuoteAction() const { return quote_; }
   // An item for the menus after the others (the help), with its own shortcut; nullptr for none.
   void SetHelpAction(QAction* action) { help_ = action; }
 
@@ -62,12 +67,15 @@ class FormExtras : public QObject {
   const QString& ResultText() const { return result_text_; }
   void CopyResult();
   void OpenHistory();
+  void OpenQuote();
 
   ResultTooltips& Tooltips() const { return *tooltips_; }
   DatePicker& Picker(int which) const { return *pickers_[which]; }  // 0 MaskEdit2, 1 MaskEdit3
   HistoryStore& History() { return store_; }
   // The history window, once it has opened.
   HistoryWindow* HistoryWindowIfOpen() const { return window_.data(); }
+  // The market quote, once it has opened.
+  QuoteWindow* QuoteWindowIfOpen() const { return quote_window_.data(); }
   // The menu the form's free area, a result field or a date field would show (null `edit_menu`:
   // the free area's); the caller owns it.
   QMenu* BuildMenu(QWidget* parent, QMenu* edit_menu, DatePicker* picker);
@@ -84,8 +92,10 @@ class FormExtras : public QObject {
   DatePicker* pickers_[2] = {nullptr, nullptr};
   HistoryStore store_;
   QPointer<HistoryWindow> window_;
+  QPointer<QuoteWindow> quote_window_;
   QAction* copy_result_;
   QAction* history_;
+  QAction* quote_;
   QPointer<QAction> help_;
   QString result_text_;
 };

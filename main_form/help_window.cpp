@@ -22,6 +22,7 @@
 #include "convert/regional_settings.h"
 #include "main_form/command_line.h"
 #include "main_form/error_box.h"
+#include "main_form/quote_window.h"
 #include "main_form/tform1.h"
 #include "main_form/window_facts.h"
 #include "platform/user_registry_file.h"
@@ -206,6 +207,30 @@ QString HelpHtml(const platform::Registry& registry) {
              "стоят в подсказке первыми. Их же выводит <tt>discalc-cli</tt>.</p>"))
           .arg(QString::fromLatin1(kHistoryFile.path),
                QString::fromLatin1(kHistoryFile.by_default));
+  QString conventions;
+  for (const MarketConvention& convention : kMarketConventions) {
+    conventions += QStringLiteral("<li>") +
+                   QuoteWindow::ConventionLine(convention).toHtmlEscaped() +
+                   QStringLiteral("</li>");
+  }
+  html += Tr(QT_TRANSLATE_NOOP(
+                 "HelpWindow",
+                 "<h3>Котировка</h3>"
+                 "<p><b>Котировка...</b> (Ctrl+Shift+M, или в контекстном меню окна и полей "
+                 "дисконта и доходности) открывает окно, где бумага вводится так, как её "
+                 "котирует рынок. Выберите конвенцию (те же, что у <tt>discalc-cli "
+                 "--convention</tt>) и введите ставку r в % годовых:</p><ul>%1</ul>"
+                 "<p>Окно сразу показывает цену P на 100 номинала, дисконт D = 100 − P для поля "
+                 "«Дисконт», ставку, которую рынок называет первой (для us-bill — "
+                 "инвестиционную доходность), и цифры подсказки результата. T — дни между "
+                 "датами полей «Сегодня» и «Дата», за которыми окно следит. Ставка или дата, "
+                 "которые не дают цены, показываются в самом окне с тем же сообщением, что у "
+                 "<tt>discalc-cli</tt>.</p>"
+                 "<p><b>Применить</b> вписывает D в поле «Дисконт», как при наборе, с "
+                 "десятичным разделителем, который действует сейчас; режим и остальные поля "
+                 "остаются как были, считает по-прежнему «Расчитать». Escape в поле «Дисконт» "
+                 "возвращает текст, который был в нём до этого, второй Escape — выход.</p>"))
+              .arg(conventions);
   html += Tr(QT_TRANSLATE_NOOP(
       "HelpWindow",
       "<h3>discalc-cli</h3>"

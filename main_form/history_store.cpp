@@ -832,7 +832,9 @@ void HistoryStore::Load() {
   const bool first = !loaded_;
   loaded_ = true;
   struct stat info {};
-  if (!path_.empty() && ::stat(FolderOf(path_).c_str(), &info) != 0 && errno == ENOENT) {
+  const std::string folder = FolderOf(path_);
+  if (!path_.empty() && ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 &&
+      errno == ENOENT) {
     SetRows(unsaved_);  // no folder yet: no file
   } else if (!FindTarget()) {
     SetRows(unsaved_);
@@ -853,10 +855,13 @@ void HistoryStore::Load() {
   Remember();
 }
 
-void HistoryStore::Add(const HistoryRow& row) {
+void HistoryStore::Add(const HistoryRow& given) {
   problem_ = {};
+  HistoryRow row = given;
+  // The calculation is kept without a market quote that is none the file can hold.
+  if (!IsHistoryRow(row)) row[C::kConvention] = row[C::kRate] = std::string();
   if (IsHistoryRow(row)) {
-    unsaved_.insert(unsaved_.begin(), row);
+    unsaved_.insert(unsaved_.begin(), std::move(row));
     if (unsaved_.size() > kMaxRows) unsaved_.resize(kMaxRows);
     Commit();
   }

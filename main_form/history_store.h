@@ -178,7 +178,8 @@ class HistoryStore {
   // Reads the file (no file: no rows); a file of the first layout is written again in this one.
   void Load();
   // Adds `row` as the newest, under the lock, to the rows the file holds now. A row that
-  // IsHistoryRow refuses is not added.
+  // IsHistoryRow refuses is not added, unless it is its market quote alone: then it is added
+  // without it.
   void Add(const HistoryRow& row);
   // Removes every row.
   void Clear();

@@ -57,7 +57,7 @@ constexpr std::array kShown = {
     C::kConvention,
     C::kRate,
 };
-// The first column of numbers, shown flush right.
+// The first column of numbers, shown flush right, as all after it but the convention's name.
 constexpr std::size_t kFirstNumber = 5;
 
 QString Utf8(std::string_view text) {
@@ -260,7 +260,8 @@ void HistoryWindow::Refresh() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < kShown.size(); ++c) {
       auto* item = new QTableWidgetItem(Shown(rows[r], kShown[c]));
-      if (c >= kFirstNumber) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c >= kFirstNumber && kShown[c] != C::kConvention)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }

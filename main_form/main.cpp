@@ -17,6 +17,7 @@
 #include "main_form/geometry_dump.h"
 #include "main_form/help_window.h"
 #include "main_form/pictures.h"
+#include "main_form/quote_window.h"
 #include "main_form/result_tooltips.h"
 #include "main_form/settings_watcher.h"
 #include "main_form/startup.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     });
     QObject::connect(watcher.get(), &form::SettingsWatcher::Renewed, &extras->Tooltips(),
                      &form::ResultTooltips::RenewDateHints);
+    QObject::connect(watcher.get(), &form::SettingsWatcher::Renewed, extras, [extras] {
+      if (form::QuoteWindow* quote = extras->QuoteWindowIfOpen()) quote->Recompute();
+    });
   } catch (const std::exception& failure) {
     const std::string text = form::ApplicationErrorText(failure, "discalc");
     std::fprintf(stderr, "discalc: %s\n", text.c_str());

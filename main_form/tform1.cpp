@@ -537,7 +537,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       auto* key_event = static_cast<QKeyEvent*>(event);
       bool routed = false;
       Dispatch(this, [&] { routed = RouteKey(widget, key_event); });
-      if (routed) return true;
+      if (routed) {
+        // A key the window took (Enter, say) comes between the digits typed in a date field.
+        if (auto* field = qobject_cast<DateFieldEdit*>(widget)) field->EndTyping();
+        return true;
+      }
     }
   }
   return QWidget::eventFilter(watched, event);

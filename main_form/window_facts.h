@@ -28,7 +28,8 @@ inline constexpr WindowKey kWindowKeys[] = {
     {QT_TRANSLATE_NOOP("HelpWindow", "Escape"),
      QT_TRANSLATE_NOOP("HelpWindow",
                        "выход из любого поля, кроме только что изменённого поля даты: там первый "
-                       "Escape возвращает текст, который был в поле при входе, а второй выходит")},
+                       "Escape возвращает текст, который был в поле при входе, а второй выходит; "
+                       "так же в поле «Дисконт» после «Применить» в окне котировки")},
     {QT_TRANSLATE_NOOP("HelpWindow", "Tab, Shift+Tab"),
      QT_TRANSLATE_NOOP("HelpWindow", "к следующему или предыдущему полю, кнопке или флажку")},
     {QT_TRANSLATE_NOOP("HelpWindow", "Стрелки"),
@@ -42,6 +43,8 @@ inline constexpr WindowKey kWindowKeys[] = {
                        "который действует сейчас")},
     {QT_TRANSLATE_NOOP("HelpWindow", "Ctrl+H"),
      QT_TRANSLATE_NOOP("HelpWindow", "окно истории вычислений")},
+    {QT_TRANSLATE_NOOP("HelpWindow", "Ctrl+Shift+M"),
+     QT_TRANSLATE_NOOP("HelpWindow", "окно котировки: бумага по ставке, которую котирует рынок")},
     {QT_TRANSLATE_NOOP("HelpWindow", "Alt+Down"),
      QT_TRANSLATE_NOOP("HelpWindow",
                        "в поле даты: календарь, выбранный в нём день вводится в поле")},

@@ -109,6 +109,24 @@ TEST(DiscountFromQuote, KeepsTheDigitsOfASmallRate) {
   EXPECT_EQ(InvestmentRateOf(100 - discount, 1, EncodeDate(2025, 1, 1)).rate, 0);
 }
 
+// Where the price loses nothing, the rate of the discount is the rate of the price to the bit,
+// the sign of a zero included: a zero discount (of either sign) over the short and the long form.
+TEST(DiscountFromQuote, TheInvestmentRateOfAZeroDiscountIsThePrices) {
+  const DateValue issue = EncodeDate(2025, 1, 1);
+  for (const double discount : {0.0, -0.0}) {
+    for (const double days : {91.0, 364.0}) {
+      SCOPED_TRACE(testing::Message() << "discount " << discount << ", " << days << " days");
+      const InvestmentRate of_discount = InvestmentRateOfDiscount(discount, days, issue);
+      const InvestmentRate of_price = InvestmentRateOf(100 - discount, days, issue);
+      EXPECT_EQ(of_discount.rate, of_price.rate);
+      EXPECT_EQ(std::signbit(of_discount.rate), std::signbit(of_price.rate));
+      EXPECT_EQ(of_discount.long_form, of_price.long_form);
+      // As the batch has always written them: 0 on the short form, -0 on the long.
+      EXPECT_EQ(std::signbit(of_discount.rate), of_discount.long_form);
+    }
+  }
+}
+
 TEST(DiscountFromQuote, NoDiscountWhereTheQuoteLeavesNoPrice) {
   struct Row {
     Quote quote;

@@ -167,10 +167,6 @@
         <translation>Escape</translation>
     </message>
     <message>
-        <source>выход из любого поля, кроме только что изменённого поля даты: там первый Escape возвращает текст, который был в поле при входе, а второй выходит</source>
-        <translation>Exit, from every control, except in a date field that was just edited: there the first Escape puts back the text that the field had when it was entered, and a second Escape exits</translation>
-    </message>
-    <message>
         <source>Tab, Shift+Tab</source>
         <translation>Tab, Shift+Tab</translation>
     </message>
@@ -218,6 +214,22 @@
         <source>в поле даты: календарь, выбранный в нём день вводится в поле</source>
         <translation>in a date field: a calendar, whose chosen day is typed into the field</translation>
     </message>
+    <message>
+        <source>&lt;h3&gt;Котировка&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Котировка...&lt;/b&gt; (Ctrl+Shift+M, или в контекстном меню окна и полей дисконта и доходности) открывает окно, где бумага вводится так, как её котирует рынок. Выберите конвенцию (те же, что у &lt;tt&gt;discalc-cli --convention&lt;/tt&gt;) и введите ставку r в % годовых:&lt;/p&gt;&lt;ul&gt;%1&lt;/ul&gt;&lt;p&gt;Окно сразу показывает цену P на 100 номинала, дисконт D = 100 − P для поля «Дисконт», ставку, которую рынок называет первой (для us-bill — инвестиционную доходность), и цифры подсказки результата. T — дни между датами полей «Сегодня» и «Дата», за которыми окно следит. Ставка или дата, которые не дают цены, показываются в самом окне с тем же сообщением, что у &lt;tt&gt;discalc-cli&lt;/tt&gt;.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Применить&lt;/b&gt; вписывает D в поле «Дисконт», как при наборе, с десятичным разделителем, который действует сейчас; режим и остальные поля остаются как были, считает по-прежнему «Расчитать». Escape в поле «Дисконт» возвращает текст, который был в нём до этого, второй Escape — выход.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Market quote&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Market quote...&lt;/b&gt; (Ctrl+Shift+M, or in the context menu of the window and of the discount and yield fields) opens a window in which a bill is typed as its market quotes it. Choose a convention (the same as &lt;tt&gt;discalc-cli --convention&lt;/tt&gt; takes) and type the rate r in % a year:&lt;/p&gt;&lt;ul&gt;%1&lt;/ul&gt;&lt;p&gt;The window shows at once the price P per 100 of face value, the discount D = 100 − P for the field “Discount”, the rate the market reads first (for us-bill the investment rate) and the figures of a result&apos;s tooltip. T is the days between the dates of the fields “Today” and “Maturity”, which the window follows. A rate or date that gives no price is shown in the window itself, with the message &lt;tt&gt;discalc-cli&lt;/tt&gt; gives.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Apply&lt;/b&gt; types D into the field “Discount” as typing would, with the decimal separator in force now; the mode and the other fields stay as they were, and “Calculate” calculates as ever. Escape in the field “Discount” puts back the text it had before; a second Escape exits.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>выход из любого поля, кроме только что изменённого поля даты: там первый Escape возвращает текст, который был в поле при входе, а второй выходит; так же в поле «Дисконт» после «Применить» в окне котировки</source>
+        <translation>Exit, from every control, except in a date field that was just edited: there the first Escape puts back the text that the field had when it was entered, and a second Escape exits; the same in the field “Discount” after “Apply” in the market quote</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+M</source>
+        <translation>Ctrl+Shift+M</translation>
+    </message>
+    <message>
+        <source>окно котировки: бумага по ставке, которую котирует рынок</source>
+        <translation>the market quote: a bill typed at the rate its market quotes</translation>
+    </message>
 </context>
 <context>
     <name>QLineEdit</name>
@@ -251,6 +263,10 @@
     <message>
         <source>Выбрать дату...</source>
         <translation>Choose a Date...</translation>
+    </message>
+    <message>
+        <source>Котировка...</source>
+        <translation>Market quote...</translation>
     </message>
 </context>
 <context>
@@ -386,6 +402,85 @@
     <message>
         <source>Истории негде храниться (%1). Строки этого сеанса хранятся только в памяти.</source>
         <translation>The history has nowhere to be kept (%1). The rows of this session are kept in memory only.</translation>
+    </message>
+</context>
+<context>
+    <name>discalc::form::QuoteWindow</name>
+    <message>
+        <source>факт./%1</source>
+        <translation>actual/%1</translation>
+    </message>
+    <message>
+        <source>Инвестиционная доходность:</source>
+        <translation>Investment rate:</translation>
+    </message>
+    <message>
+        <source>Доходность на вложенные средства:</source>
+        <translation>Yield on the money invested:</translation>
+    </message>
+    <message>
+        <source>Дисконтная ставка (%1):</source>
+        <translation>Discount rate (%1):</translation>
+    </message>
+    <message>
+        <source>Доходность денежного рынка (%1):</source>
+        <translation>Money-market yield (%1):</translation>
+    </message>
+    <message>
+        <source>Доходность на вложенные средства (%1):</source>
+        <translation>Yield on the money invested (%1):</translation>
+    </message>
+    <message>
+        <source>Котировка</source>
+        <translation>Market Quote</translation>
+    </message>
+    <message>
+        <source>Ставка, % годовых</source>
+        <translation>Rate, % a year</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Конвенция:</source>
+        <translation>&amp;Convention:</translation>
+    </message>
+    <message>
+        <source>&amp;Ставка, % годовых:</source>
+        <translation>&amp;Rate, % a year:</translation>
+    </message>
+    <message>
+        <source>Цена на 100 номинала:</source>
+        <translation>Price per 100 of face value:</translation>
+    </message>
+    <message>
+        <source>Дисконт D:</source>
+        <translation>Discount D:</translation>
+    </message>
+    <message>
+        <source>%1: дисконт D в % от номинала, P = 100 − D, %2</source>
+        <translation>%1: the discount D in % of face value, P = 100 − D, %2</translation>
+    </message>
+    <message>
+        <source>%1: дисконтная ставка, P = 100 (1 − r T / %2), %3</source>
+        <translation>%1: discount rate, P = 100 (1 − r T / %2), %3</translation>
+    </message>
+    <message>
+        <source>%1: доходность к цене, P = 100 / (1 + r T / %2), %3</source>
+        <translation>%1: yield on the price, P = 100 / (1 + r T / %2), %3</translation>
+    </message>
+    <message>
+        <source>Сегодня %1, погашение %2</source>
+        <translation>Today %1, maturity %2</translation>
+    </message>
+    <message>
+        <source>, дней %1</source>
+        <translation>, days: %1</translation>
     </message>
 </context>
 <context>

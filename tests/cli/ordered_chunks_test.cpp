@@ -116,7 +116,9 @@ TEST(OrderedChunks, HoldsNoMoreThanTheBudgetAndOneChunk) {
     std::size_t bytes = 0;  // what the chunk holds: its filling's, until trimmed
   };
   struct Control {
-    std::size_t budget = 1000;
+    std::size_t budget;
+    std::size_t ordinary;
+    std::size_t large;
     std::size_t trims = 0;
     std::size_t Weigh(const Weighed& c) const { return c.bytes; }
     void Trim(Weighed& c) {
@@ -124,45 +126,57 @@ TEST(OrderedChunks, HoldsNoMoreThanTheBudgetAndOneChunk) {
       ++trims;
     }
     std::size_t Budget() const { return budget; }
+    std::size_t Ordinary() const { return ordinary; }
+    std::size_t LargeBudget() const { return large; }
     static bool Waits() { return false; }
   };
-  for (const int jobs : {1, 3, 64}) {
-    SCOPED_TRACE(jobs);
-    constexpr std::size_t kChunks = 400;
-    // Every chunk weighs between 100 and 600: the ring of a hundred and thirty chunks would hold
-    // far more than the budget.
-    const auto weight = [](std::size_t number) { return 100 + number * 37 % 500; };
-    std::size_t filled = 0;
-    std::mutex mutex;
-    std::size_t in_flight = 0;  // the bytes of the chunks filled and not drained
-    std::size_t most = 0;
-    std::vector<std::size_t> order;
-    Control control;
-    OrderedChunks<Weighed> chunks(jobs);
-    const bool ok = chunks.Run(
-        [&](Weighed& c) {
-          if (filled == kChunks) return false;
-          c.number = filled++;
-          c.bytes = std::max(c.bytes, weight(c.number));  // a chunk keeps what it had
-          const std::lock_guard<std::mutex> lock(mutex);
-          in_flight += weight(c.number);
-          most = std::max(most, in_flight);
-          return true;
-        },
-        [](Weighed&) {},
-        [&](Weighed& c) {
-          order.push_back(c.number);
-          const std::lock_guard<std::mutex> lock(mutex);
-          in_flight -= weight(c.number);
-          return true;
-        },
-        control);
-    EXPECT_TRUE(ok);
-    ASSERT_EQ(order.size(), kChunks);
-    for (std::size_t i = 0; i < kChunks; ++i) EXPECT_EQ(order[i], i);
-    EXPECT_LE(most, control.budget + 600);
-    if (jobs > 3) {
-      EXPECT_GT(control.trims, 0u);
+  // The whole budget binds, or the one for the bytes beyond an ordinary chunk's (400).
+  const Control controls[] = {{1000, 0, 1000000}, {1000000, 400, 300}};
+  for (const Control& given : controls) {
+    for (const int jobs : {1, 3, 64}) {
+      SCOPED_TRACE(::testing::Message() << given.budget << " " << given.large << " " << jobs);
+      constexpr std::size_t kChunks = 400;
+      // Every chunk weighs between 100 and 600: the ring of a hundred and thirty chunks would
+      // hold far more than either budget.
+      const auto weight = [](std::size_t number) { return 100 + number * 37 % 500; };
+      const auto beyond = [&given](std::size_t bytes) {
+        return bytes > given.ordinary ? bytes - given.ordinary : 0;
+      };
+      std::size_t filled = 0;
+      std::mutex mutex;
+      std::size_t in_flight = 0;  // the bytes of the chunks filled and not drained
+      std::size_t large_in_flight = 0;
+      std::size_t most = 0;
+      std::size_t most_large = 0;
+      std::vector<std::size_t> order;
+      Control control = given;
+      OrderedChunks<Weighed> chunks(jobs);
+      const bool ok = chunks.Run(
+          [&](Weighed& c) {
+            if (filled == kChunks) return false;
+            c.number = filled++;
+            c.bytes = std::max(c.bytes, weight(c.number));  // a chunk keeps what it had
+            const std::lock_guard<std::mutex> lock(mutex);
+            in_flight += weight(c.number);
+            large_in_flight += beyond(weight(c.number));
+            most = std::max(most, in_flight);
+            most_large = std::max(most_large, large_in_flight);
+            return true;
+          },
+          [](Weighed&) {},
+          [&](Weighed& c) {
+            order.push_back(c.number);
+            const std::lock_guard<std::mutex> lock(mutex);
+            in_flight -= weight(c.number);
+            large_in_flight -= beyond(weight(c.number));
+            return true;
+          },
+          control);
+      EXPECT_TRUE(ok);
+      ASSERT_EQ(order.size(), kChunks);
+      for (std::size_t i = 0; i < kChunks; ++i) EXPECT_EQ(order[i], i);
+      EXPECT_LE(most, given.budget + 600);
+      EXPECT_LE(most_large, given.large + 200);
     }
   }
 }
@@ -174,6 +188,8 @@ TEST(OrderedChunks, DrainsWhatIsInFlightBeforeTheInputWaits) {
     static std::size_t Weigh(const Chunk&) { return 0; }
     static void Trim(Chunk&) {}
     static std::size_t Budget() { return 1000; }
+    static std::size_t Ordinary() { return 0; }
+    static std::size_t LargeBudget() { return 1000; }
     static bool Waits() { return true; }  // every fill would wait
   };
   for (const int jobs : {1, 4}) {

@@ -35,8 +35,13 @@
 #   date-typing at 120 dpi with month-first dates and "/": dates typed after Home as people
 #               write them, "02/01/27" and "02/01/2028", then Enter: the yield for that very date
 #
-# REAL_WINDOW_DPI, when set, replaces the density of the picker, history, warning and help cases
-# (to look at their screenshots at 96 or 144 dpi); REAL_WINDOW_SIZE the screen's size of the
+#   quote       at 120 dpi: the menu of the form's free area and then Ctrl+Shift+M open the market
+#               quote; a rate typed there and Enter (Apply) fill the discount field, Escape in
+#               the field puts back its earlier text; leaves ARTEFACT_DIR/discalc-quote.png
+#               (discalc-quote-en.png under REAL_WINDOW_LANG=en_US.UTF-8)
+#
+# REAL_WINDOW_DPI, when set, replaces the density of the picker, history, warning, help and quote
+# cases (to look at their screenshots at 96 or 144 dpi); REAL_WINDOW_SIZE the screen's size of the
 # history case.
 #
 # Needs Xvfb (xvfb), openbox, xdotool, xprop/xwininfo (x11-utils), xrdb (x11-xserver-utils),
@@ -524,6 +529,59 @@ check_history() {
   expect_exit 0 "Escape after the history closed"
 }
 
+# The market quote, from the menu of the free area (the label over the discount field), closed
+# with Escape, then from Ctrl+Shift+M in the discount field; the us-bill rate 4.22 over the one
+# day from today to tomorrow gives D = 4.22 / 360 = 0.01172..., which Enter (Apply) types into
+# the discount field; Escape there puts its "5" back, and a second Escape exits.
+check_quote() {
+  local title="Котировка" name
+  [ "${REAL_WINDOW_LANG:-}" = "" ] || title="Market Quote"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool type --delay 20 5
+  found_quote() { find_other_window && name=$(xdotool getwindowname "$other_window") &&
+    [ "$name" = "$title" ]; }
+  read_geometry
+  xdotool mousemove $((client_x + 30)) $((client_y + 5)) click 3
+  sleep 0.5
+  xdotool key Up Up Return  # the last item is the help, the one before it the quote
+  if wait_until 10 found_quote; then
+    note "the free area's menu opened the market quote"
+    xdotool windowactivate --sync "$other_window" key Escape
+    gone_quote() { ! xwininfo -id "$other_window" 2>/dev/null | grep -q IsViewable; }
+    wait_until 5 gone_quote || fail "Escape left the market quote open"
+  else
+    fail "the free area's menu opened no market quote"
+  fi
+  xdotool windowactivate --sync "$window"
+  click_at "$maskedit1_x" "$maskedit1_y"
+  xdotool key ctrl+shift+m
+  if ! wait_until 10 found_quote; then
+    fail "Ctrl+Shift+M opened no market quote"
+    return
+  fi
+  xprop -id "$other_window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the market quote is not kept above other windows while the form is"
+  sleep 0.3
+  xdotool type --delay 20 4.22
+  sleep 0.3
+  screenshot_of "$other_window" "discalc-quote${REAL_WINDOW_LANG:+-en}.png"
+  xdotool key Return
+  sleep 0.3
+  applied() {
+    xdotool key ctrl+a ctrl+c
+    copied=$(xclip -o -selection clipboard 2>/dev/null) && [[ "$copied" =~ ^0[.,]01172222222222 ]]
+  }
+  if wait_until 5 applied; then
+    note "Apply typed $copied into the discount field"
+  else
+    fail "after Apply the discount field gives '$copied'"
+  fi
+  xdotool key End Escape
+  copy_field_expecting 5 || fail "Escape after Apply left '$copied' in the discount field"
+  xdotool key Escape
+  expect_exit 0 "Escape, the discount field put back"
+}
+
 # In English (LC_ALL=en_US.UTF-8): the form's caption, then F1 in the discount field opens the help
 # beside the form while the X focus stays on the form and its field keeps what was typed; the help
 # is kept above other windows as the form is; Escape in the help closes it, then Escape exits.
@@ -761,6 +819,13 @@ case "$case_name" in
     start_display 120
     start_session_bus
     check_screen_reader
+    ;;
+  quote)
+    need_tools xclip import
+    [ -z "${REAL_WINDOW_LANG:-}" ] || discalc_environment=(LC_ALL="$REAL_WINDOW_LANG")
+    start_display "${REAL_WINDOW_DPI:-120}"
+    start_discalc
+    check_quote
     ;;
   help)
     need_tools xclip import

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "convert/date_text.h"
 #include "convert/regional_settings.h"
@@ -39,6 +40,7 @@
 #include "main_form/tform1.h"
 #include "platform/locale_items.h"
 #include "platform/registry.h"
+#include "platform/user_registry_file.h"
 #include "window_test_support.h"
 
 #ifndef DISCALC_TEST_LOCPATH
@@ -573,6 +575,29 @@ class FormExtrasTest : public QObject {
     QVERIFY(history->frameGeometry().right() <= history->screen()->availableGeometry().right());
   }
 
+  // A figure far beyond any price (from a discount typed as -1e300) shows in a few characters,
+  // not as its 301 digits.
+  void aHugeFigureShowsInFewCharacters() {
+    QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
+    QFile file(HistoryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# discalc history 2\n"
+        "when,mode,reckoning,today,maturity,discount,yield,decimals,days,price,"
+        "other_reckoning_yield,discount_rate,money_market_yield,investment_rate,convention,rate\n"
+        "2025-01-01 "
+        "12:00:00,yield,face,2025-01-01,2025-04-02,-1e+300,-4.010989010989011e+300,3,91,1e+300,,,,,"
+        "us-bill,4.22\n");
+    file.close();
+    extras_->OpenHistory();
+    HistoryWindow* history = extras_->HistoryWindowIfOpen();
+    QVERIFY(!history->ProblemLine()->isVisible());
+    QCOMPARE(history->Table()->rowCount(), 1);
+    QCOMPARE(history->Table()->item(0, 9)->text(), QStringLiteral("1e+300"));
+    QCOMPARE(history->Table()->item(0, 14)->text(), QStringLiteral("us-bill"));
+    QCOMPARE(history->Table()->item(0, 15)->text(), QStringLiteral("4,22"));
+  }
+
   void aDamagedFileIsSetAsideWithAMessage() {
     QVERIFY(QDir().mkdir(QFileInfo(HistoryPath()).path(), kOwnerOnly));
     QFile file(HistoryPath());
@@ -793,18 +818,23 @@ class FormExtrasTest : public QObject {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("short_date");  // "sShortDate" of the user registry, or none
     QTest::addColumn<QString>("separator");   // "sDate", or none
-    QTest::newRow("ar_EG: day, month name, year") << "ar_EG.UTF-8" << QString() << QString();
+    QTest::addColumn<QString>("in_force");    // the short date format and separator then in force
+    QTest::newRow("ar_EG: day, month name, year")
+        << "ar_EG.UTF-8" << QString() << QString() << "dd MMM, yyyy /";
     QTest::newRow("lv_LV: year first, a trailing separator")
-        << "lv_LV.UTF-8" << QString() << QString();
+        << "lv_LV.UTF-8" << QString() << QString() << "yyyy.MM.dd. .";
     QTest::newRow("user registry dd-MMM-yy") << "C"
                                              << "dd-MMM-yy"
-                                             << "-";
+                                             << "-"
+                                             << "dd-MMM-yy -";
     QTest::newRow("user registry d MMMM yyyy") << "C"
                                                << "d MMMM yyyy"
-                                               << " ";
+                                               << " "
+                                               << "d MMMM yyyy /";
     QTest::newRow("user registry yyyy") << "C"
                                         << "yyyy"
-                                        << "/";
+                                        << "/"
+                                        << "yyyy /";
   }
   void theChosenDayReadsBackAsThatDay() {
     QFETCH(QString, locale);
@@ -816,15 +846,21 @@ class FormExtrasTest : public QObject {
     qunsetenv("LOCPATH");
     QVERIFY2(items, qPrintable(locale + " is missing from " DISCALC_TEST_LOCPATH
                                         " (see localedef.log there)"));
+    // The user's registry as a user.reg file of the formats gives it.
     discalc::platform::MemoryRegistry user_registry;
-    const char* key = "Control Panel\\International";
     if (!short_date.isNull()) {
-      user_registry.SetValue(key, "sShortDate",
-                             discalc::platform::RegValue::String(short_date.toStdString()));
-      user_registry.SetValue(key, "sDate",
-                             discalc::platform::RegValue::String(separator.toStdString()));
+      const QByteArray file = discalc::testing::UserRegistryFile(
+          ',', short_date.toUtf8().constData(), separator.toLatin1().at(0));
+      std::ostringstream complaints;
+      discalc::platform::ApplyRegistryFile(file.toStdString(), "user.reg", user_registry,
+                                           complaints, "UTF-8");
+      QCOMPARE(QString::fromStdString(complaints.str()), QString());
     }
     discalc::ReplaceSettings(discalc::SettingsFrom(*items, user_registry));
+    QFETCH(QString, in_force);
+    QCOMPARE(QString::fromStdString(discalc::LocaleShortDateFormat() + ' ' +
+                                    discalc::LocaleDateSeparator()),
+             in_force);
     const auto reads = [](const discalc::form::DateFieldEdit* field) {
       discalc::DateValue value = 0;
       return discalc::TryParseDateText(field->Text(), discalc::CurrentSettings(), 2025, value)

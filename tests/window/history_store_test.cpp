@@ -288,7 +288,8 @@ class HistoryStoreTest : public QObject {
     QCOMPARE(read, std::vector<HistoryRow>({row}));
   }
 
-  // A row the program would not write is not added (nor written, to be set aside later).
+  // A row the program would not write is not added (nor written, to be set aside later); one
+  // whose market quote alone is amiss is added without it.
   void aRowTheProgramWouldNotWriteIsNotAdded() {
     HistoryStore store(path_.toStdString());
     HistoryRow row = Row();
@@ -296,6 +297,12 @@ class HistoryStoreTest : public QObject {
     store.Add(row);
     QVERIFY(store.Rows().empty());
     QVERIFY(!QFile::exists(path_));
+    // A market quote the file cannot hold: the calculation is kept without it.
+    HistoryRow quoted = Row();
+    quoted[HistoryColumn::kConvention] = "jp-bill";
+    quoted[HistoryColumn::kRate] = "4,22";
+    store.Add(quoted);
+    QCOMPARE(store.Rows(), std::vector<HistoryRow>({Row()}));
   }
 
   // Another window's row shows at the next Load; an unchanged file leaves the rows as they were.

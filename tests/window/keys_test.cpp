@@ -360,6 +360,37 @@ class KeysTest : public QObject {
     QCOMPARE(window->MaskEdit4->text(), yield);
   }
 
+  // Enter, a copy or a trip to another control between the year and the next digits: those
+  // digits are not typed on into the year, and the separator after a digit jumps as it always has.
+  void aKeyOfTheWindowBetweenEndsTheTyping_data() {
+    QTest::addColumn<QTestEventList>("between");
+    QTest::newRow("Enter") << Keys({Qt::Key_Return});
+    QTest::newRow("Ctrl+C") << Keys({Qt::CTRL | Qt::Key_C});
+    QTest::newRow("F5") << Keys({Qt::Key_F5});
+  }
+  void aKeyOfTheWindowBetweenEndsTheTyping() {
+    QFETCH(QTestEventList, between);
+    discalc::testing::WindowEnvironment environment;
+    auto window = discalc::testing::ShowForm(environment.registry);
+    QVERIFY(window);
+    window->MaskEdit1->setText("5");
+    QVERIFY(FocusOn(*window, "MaskEdit2"));
+    Play({Qt::Key_Tab});
+    QTestEventList keys = Keys({Qt::Key_Home});
+    keys.addKeyClicks("02.04.20");
+    Play(keys);
+    Play(between);
+    QTestEventList more;
+    more.addKeyClicks("25");
+    Play(more);
+    QCOMPARE(window->MaskEdit3->text(), QStringLiteral("02.04.20"));
+    Play({Qt::Key_Home, Qt::Key_2});
+    Play(between);
+    Play({Qt::Key_Period});
+    QCOMPARE(window->MaskEdit3->text(), QStringLiteral("22.04.20"));
+    QCOMPARE(window->MaskEdit3->Model().SelStart(), 3);
+  }
+
   void enterAndEscapeWithAModifierClickNothing_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");

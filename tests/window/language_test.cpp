@@ -161,9 +161,10 @@ class LanguageTest : public QObject {
       if (!action->isSeparator()) items << action->text();
     }
     const bool english = Expected() == "en";
-    const QStringList want =
-        english ? QStringList{"Copy the Result", "History of Calculations...", "Help\tF1"}
-                : QStringList{"Копировать результат", "История вычислений...", "Справка\tF1"};
+    const QStringList want = english ? QStringList{"Copy the Result", "History of Calculations...",
+                                                   "Market quote...", "Help\tF1"}
+                                     : QStringList{"Копировать результат", "История вычислений...",
+                                                   "Котировка...", "Справка\tF1"};
     QCOMPARE(items, want);
 
     window->MaskEdit1->setText(QStringLiteral("5"));
