@@ -54,6 +54,15 @@ double DiscountFromQuote(Quote quote, int basis, double rate, double days) noexc
   return discount < 100 && std::isfinite(discount) ? discount : kNaN;
 }
 
+double QuoteFromDiscount(Quote quote, int basis, double discount, double days) noexcept {
+  switch (quote) {
+    case Quote::kCalculator: return discount;
+    case Quote::kDiscountRate: return discount * basis / days;
+    case Quote::kMoneyMarketYield: return discount / (100 - discount) * basis / days * 100;
+  }
+  return kNaN;
+}
+
 double QuoteFromPrice(Quote quote, int basis, double price, double days) noexcept {
   if (!(days > 0) || !(price > 0) || !std::isfinite(price)) return kNaN;
   switch (quote) {

@@ -97,6 +97,11 @@ double QuoteFromPrice(Quote quote, int basis, double price, double days) noexcep
 //   DiscountFromQuote(Quote::kDiscountRate, 360, 4.22, 91) == 1.0667222...
 double DiscountFromQuote(Quote quote, int basis, double rate, double days) noexcept;
 
+// The quoted rate back from the discount D itself: D B / T for a discount rate, D / (100 - D) B /
+// T 100 for a yield, D for kCalculator; the rate a market quotes for the discount the form holds.
+//   QuoteFromDiscount(Quote::kDiscountRate, 360, 0.3282222222222222, 28) == 4.22
+double QuoteFromDiscount(Quote quote, int basis, double discount, double days) noexcept;
+
 // y: the days of the year that follows `issue`, from the issue date to its anniversary: 366 when
 // a 29 February falls after the issue date and on or before the anniversary, 365 otherwise. The
 // anniversary of 29 February is 28 February of the next year, as the Treasury ends a half-year

@@ -526,13 +526,16 @@ std::string ConventionResultText(const RunOutcome& outcome, int basis) {
     text += meaning;
     text += '\n';
   };
-  if (convention.quote == Quote::kDiscountRate) {
-    line(discount * convention.basis / days,
-         name + " discount rate, % a year, actual/" + b + ": D * " + b + " / T, the quote");
+  // The market's quote; under the calculator's own convention, its yield on the price.
+  const bool discount_rate = convention.quote == Quote::kDiscountRate;
+  const double quote =
+      QuoteFromDiscount(discount_rate ? Quote::kDiscountRate : Quote::kMoneyMarketYield,
+                        convention.basis, discount, days);
+  if (discount_rate) {
+    line(quote, name + " discount rate, % a year, actual/" + b + ": D * " + b + " / T, the quote");
   } else {
-    line(discount / (100 - discount) * convention.basis / days * 100,
-         name + (convention.basis == 360 ? " money-market yield" : " yield") +
-             ", % a year, actual/" + b + ": D / (100 - D) * " + b + " / T * 100, the quote");
+    line(quote, name + (convention.basis == 360 ? " money-market yield" : " yield") +
+                    ", % a year, actual/" + b + ": D / (100 - D) * " + b + " / T * 100, the quote");
   }
   if (convention.investment_rate) {
     const InvestmentRate investment = InvestmentRateOfDiscount(discount, days, *values.today);

@@ -109,6 +109,24 @@ TEST(DiscountFromQuote, KeepsTheDigitsOfASmallRate) {
   EXPECT_EQ(InvestmentRateOf(100 - discount, 1, EncodeDate(2025, 1, 1)).rate, 0);
 }
 
+// The quote read back from the discount gives the rate that was quoted, to a few ulps, for a
+// discount rate and a yield, large and small rates alike.
+TEST(DiscountFromQuote, TheQuoteOfItsDiscountIsTheRate) {
+  for (const Quote quote : {Quote::kDiscountRate, Quote::kMoneyMarketYield}) {
+    for (const int basis : {360, 365}) {
+      for (const double rate : {1e-12, 0.25, 4.22, 50.0}) {
+        for (const double days : {1.0, 28.0, 364.0}) {
+          SCOPED_TRACE(testing::Message() << "quote " << static_cast<int>(quote) << ", basis "
+                                          << basis << ", rate " << rate << ", " << days << " days");
+          const double discount = DiscountFromQuote(quote, basis, rate, days);
+          EXPECT_NEAR(QuoteFromDiscount(quote, basis, discount, days), rate, rate * 1e-15);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(QuoteFromDiscount(Quote::kCalculator, 365, 0.75, 28), 0.75);
+}
+
 // Where the price loses nothing, the rate of the discount is the rate of the price to the bit,
 // the sign of a zero included: a zero discount (of either sign) over the short and the long form.
 TEST(DiscountFromQuote, TheInvestmentRateOfAZeroDiscountIsThePrices) {

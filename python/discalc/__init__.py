@@ -363,6 +363,9 @@ def _input_columns(data: Any):
     if not isinstance(data, pandas.DataFrame):
         data = pandas.DataFrame(data)
     names, columns = [], []
+    repeated = data.columns[data.columns.duplicated()]
+    if len(repeated) > 0:
+        raise ConvertError(None, "EConvertError", f"the column '{repeated[0]}' is named twice")
     for name in data.columns:
         if not isinstance(name, str):
             raise ConvertError(None, "EConvertError", f"the column name {name!r} is not a text")

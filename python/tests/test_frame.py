@@ -156,6 +156,12 @@ def test_refused_columns_and_options(columns, options, option, message):
         discalc.frame(pandas.DataFrame(columns), cells="plain")
 
 
+def test_a_column_label_given_twice():
+    data = pandas.DataFrame([["5", "6"]], columns=["discount", "discount"])
+    with pytest.raises(discalc.ConvertError, match="the column 'discount' is named twice"):
+        discalc.frame(data)
+
+
 def test_threads_and_concurrent_calls_give_the_same_rows():
     days = numpy.arange(20_000) % 700 + 1
     data = pandas.DataFrame({
